@@ -1,0 +1,73 @@
+#pragma once
+
+// The narrow interface between the runtime and a platform. The runtime draws and plays
+// through these; a platform (SDL2, or nothing at all when headless) implements them.
+
+#include <string>
+#include <vector>
+
+#include "geometry.h"
+
+namespace rt {
+
+// Text style of a text field.
+struct TextFormat {
+  std::string font = "Arial";  // "Arial" is served by Liberation Sans
+  int size = 12;
+  bool bold = false;
+  bool underline = false;
+  bool center = false;
+  Color color{0, 0, 0, 255};
+};
+
+// What a text field asks the renderer to draw, in design coordinates.
+struct TextDraw {
+  const std::string* text = nullptr;
+  const TextFormat* format = nullptr;
+  Rect box;                       // the field's box on screen
+  double scaleX = 1, scaleY = 1;  // the field's own scale on screen (font size is scaled by it)
+  bool border = false;
+  Color borderColor{0, 0, 0, 255};
+  bool background = false;
+  Color backgroundColor{255, 255, 255, 255};
+  bool wordWrap = false;
+  double alpha = 1;
+};
+
+// A vertex of a textured mesh: position in design coordinates, texture coordinate in 0..1.
+struct MeshVertex {
+  float x = 0, y = 0, u = 0, v = 0;
+};
+
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+  // The art file `image` (an SVG under assets/art, without extension) drawn to fill `dest`.
+  virtual void drawImage(const std::string& image, const Rect& dest, double alpha) = 0;
+  virtual void drawText(const TextDraw& text) = 0;
+  virtual void fillRect(const Rect& dest, Color color, double alpha) = 0;
+  // Triangles of `image` (indices into vertices, three per triangle). The art is rasterised
+  // at `pixelW` x `pixelH` design pixels before mapping.
+  virtual void drawMesh(const std::string& image, double pixelW, double pixelH,
+                        const std::vector<MeshVertex>& vertices, const std::vector<int>& indices,
+                        double alpha) = 0;
+};
+
+// Sound output. Channels are small integers handed out by the backend; -1 means none.
+class AudioBackend {
+ public:
+  virtual ~AudioBackend() = default;
+  // Plays the sound asset `name` (assets/sounds/NAME.wav) once plus `loops` repeats.
+  virtual int play(const std::string& name, int loops) = 0;
+  virtual void stop(int channel) = 0;
+  virtual void pauseAll(bool paused) = 0;
+};
+
+class NullAudio final : public AudioBackend {
+ public:
+  int play(const std::string&, int) override { return -1; }
+  void stop(int) override {}
+  void pauseAll(bool) override {}
+};
+
+}  // namespace rt

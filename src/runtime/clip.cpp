@@ -1,0 +1,122 @@
+#include <algorithm>
+#include <cmath>
+
+#include "display.h"
+#include "runtime.h"
+
+namespace rt {
+
+std::shared_ptr<DisplayObject> buildChild(Runtime& runtime, const ChildDef& def) {
+  std::shared_ptr<DisplayObject> o;
+  switch (def.kind) {
+    case ChildDef::Kind::Image:
+      o = std::make_shared<Bitmap>(runtime, def.ref, def.w, def.h);
+      break;
+    case ChildDef::Kind::Clip:
+      o = std::make_shared<Clip>(runtime, def.ref);
+      break;
+    case ChildDef::Kind::Box:
+      o = std::make_shared<Box>(runtime, def.w, def.h);
+      break;
+    case ChildDef::Kind::Text: {
+      auto t = std::make_shared<TextField>(runtime, def.w, def.h);
+      t->text = def.ref;
+      t->format = def.format;
+      t->wordWrap = true;
+      t->mouseEnabled = false;
+      o = t;
+      break;
+    }
+    case ChildDef::Kind::Container: {
+      o = std::make_shared<DisplayObject>(runtime);
+      for (const auto& c : def.children) o->addChild(buildChild(runtime, c));
+      break;
+    }
+  }
+  o->name = def.name;
+  o->x = def.x;
+  o->y = def.y;
+  o->scaleX = def.scaleX;
+  o->scaleY = def.scaleY;
+  o->alpha = def.alpha;
+  o->visible = def.visible;
+  return o;
+}
+
+Clip::Clip(Runtime& runtime, const std::string& cls)
+    : DisplayObject(runtime), cls_(cls), def_(&runtime.assets().clip(cls)) {
+  for (const auto& c : def_->children) timeline_.push_back({buildChild(runtime, c), c.from, c.to});
+  playing_ = def_->autoplay && def_->frames > 1;
+  syncTimelineChildren();
+}
+
+Clip::~Clip() = default;
+
+int Clip::frameOfLabel(std::string_view label) const {
+  auto it = def_->labels.find(std::string(label));
+  return it == def_->labels.end() ? 0 : it->second;
+}
+
+void Clip::gotoAndStop(int frame) {
+  playing_ = false;
+  enterFrame(frame);
+}
+
+void Clip::gotoAndPlay(int frame) {
+  playing_ = true;
+  nextStepAt = rt_.now() + static_cast<Ms>(std::lround(1000.0 / def_->fps));
+  enterFrame(frame);
+}
+
+void Clip::play() {
+  if (playing_) return;
+  playing_ = true;
+  nextStepAt = rt_.now() + static_cast<Ms>(std::lround(1000.0 / def_->fps));
+}
+
+void Clip::addFrameScript(int frame, std::function<void()> script) {
+  scripts_.emplace_back(frame, std::move(script));
+}
+
+void Clip::advanceTimeline() {
+  if (!playing_ || def_->frames <= 1) return;
+  int next = frame_ >= def_->frames ? 1 : frame_ + 1;
+  enterFrame(next);
+}
+
+void Clip::enterFrame(int frame) {
+  frame = std::clamp(frame, 1, def_->frames);
+  if (def_->stops.count(frame)) playing_ = false;
+  frame_ = frame;
+  syncTimelineChildren();
+  rt_.markDirty();
+  // Scripts may replace the script list or move the timeline: run a snapshot of this frame's.
+  std::vector<std::function<void()>*> due;
+  for (auto& [f, s] : scripts_)
+    if (f == frame) due.push_back(&s);
+  if (due.empty()) return;
+  std::vector<std::function<void()>> copies;
+  for (auto* s : due) copies.push_back(*s);
+  for (auto& s : copies) s();
+}
+
+void Clip::syncTimelineChildren() {
+  // Timeline children present on this frame stand in layer order, beneath what code added.
+  std::size_t slot = 0;
+  for (auto& tc : timeline_) {
+    bool present = frame_ >= tc.from && frame_ <= tc.to;
+    bool mine = tc.object->parent() == this;
+    if (present && !mine) {
+      addChildAt(tc.object, slot);
+    } else if (!present && mine) {
+      removeChild(tc.object.get());
+    }
+    if (present) ++slot;
+  }
+}
+
+void Clip::onStageChanged(bool nowOnStage) {
+  if (nowOnStage) rt_.registerClip(this, true);
+}
+
+}  // namespace rt

@@ -1,0 +1,203 @@
+#include "display.h"
+
+#include <algorithm>
+
+#include "runtime.h"
+
+namespace rt {
+
+DisplayObject::DisplayObject(Runtime& runtime) : rt_(runtime) {}
+
+DisplayObject::~DisplayObject() {
+  for (auto& c : children_) c->parent_ = nullptr;
+}
+
+void DisplayObject::addChild(const std::shared_ptr<DisplayObject>& child) {
+  addChildAt(child, children_.size() - (child && child->parent_ == this ? 1 : 0));
+}
+
+void DisplayObject::addChildAt(const std::shared_ptr<DisplayObject>& child, std::size_t index) {
+  if (!child || child.get() == this) return;
+  std::shared_ptr<DisplayObject> keep = child;  // the old parent may hold the last reference
+  if (child->parent_) {
+    DisplayObject* old = child->parent_;
+    auto it = std::find(old->children_.begin(), old->children_.end(), child);
+    if (it != old->children_.end()) old->children_.erase(it);
+    child->parent_ = nullptr;
+    if (old != this && child->staged_) child->notifyStage(false);
+  }
+  index = std::min(index, children_.size());
+  children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), keep);
+  keep->parent_ = this;
+  rt_.markDirty();
+  if (onStage() != keep->staged_) keep->notifyStage(onStage());
+}
+
+void DisplayObject::removeChild(const DisplayObject* child) {
+  auto it =
+      std::find_if(children_.begin(), children_.end(), [child](const auto& c) { return c.get() == child; });
+  if (it == children_.end()) return;
+  std::shared_ptr<DisplayObject> keep = *it;  // survives until its stage notice has run
+  children_.erase(it);
+  keep->parent_ = nullptr;
+  rt_.markDirty();
+  if (keep->staged_) keep->notifyStage(false);
+}
+
+void DisplayObject::removeFromParent() {
+  if (parent_) parent_->removeChild(this);
+}
+
+void DisplayObject::setChildIndex(const DisplayObject* child, std::size_t index) {
+  auto it =
+      std::find_if(children_.begin(), children_.end(), [child](const auto& c) { return c.get() == child; });
+  if (it == children_.end()) return;
+  std::shared_ptr<DisplayObject> keep = *it;
+  children_.erase(it);
+  index = std::min(index, children_.size());
+  children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), keep);
+  rt_.markDirty();
+}
+
+std::ptrdiff_t DisplayObject::childIndex(const DisplayObject* child) const {
+  for (std::size_t i = 0; i < children_.size(); ++i)
+    if (children_[i].get() == child) return static_cast<std::ptrdiff_t>(i);
+  return -1;
+}
+
+DisplayObject* DisplayObject::getChildByName(std::string_view childName) const {
+  for (const auto& c : children_)
+    if (c->name == childName) return c.get();
+  return nullptr;
+}
+
+std::shared_ptr<DisplayObject> DisplayObject::childNamed(std::string_view childName) const {
+  for (const auto& c : children_)
+    if (c->name == childName) return c;
+  return nullptr;
+}
+
+bool DisplayObject::onStage() const {
+  const DisplayObject* o = this;
+  while (o->parent_) o = o->parent_;
+  return o == &rt_.stage();
+}
+
+void DisplayObject::notifyStage(bool nowOnStage) {
+  // Keep every object of the subtree alive while user code runs in the notices below.
+  std::shared_ptr<DisplayObject> self = shared_from_this();
+  staged_ = nowOnStage;
+  onStageChanged(nowOnStage);
+  if (nowOnStage && !initialized_) {
+    initialized_ = true;
+    init();
+  }
+  // A set-up may add or remove children: walk a snapshot, and only those still ours.
+  std::vector<std::shared_ptr<DisplayObject>> snapshot = children_;
+  for (auto& c : snapshot)
+    if (c->parent_ == this && c->staged_ != staged_) c->notifyStage(staged_);
+}
+
+Transform DisplayObject::globalTransform() const {
+  Transform t;
+  std::vector<const DisplayObject*> chain;
+  for (const DisplayObject* o = this; o; o = o->parent_) chain.push_back(o);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    t = t.then((*it)->x, (*it)->y, (*it)->scaleX, (*it)->scaleY);
+  return t;
+}
+
+double DisplayObject::globalAlpha() const {
+  double a = 1;
+  for (const DisplayObject* o = this; o; o = o->parent_) a *= o->alpha;
+  return a;
+}
+
+bool DisplayObject::reallyVisible() const {
+  for (const DisplayObject* o = this; o; o = o->parent_)
+    if (!o->visible) return false;
+  return true;
+}
+
+namespace {
+void accumulate(const DisplayObject& o, const Transform& t, Rect& out, bool& any) {
+  if (o.hasContent()) {
+    Rect r = t.apply(o.contentRect());
+    out = any ? out.united(r) : r;
+    any = true;
+  }
+  for (const auto& c : o.children()) accumulate(*c, t.then(c->x, c->y, c->scaleX, c->scaleY), out, any);
+}
+}  // namespace
+
+Rect DisplayObject::bounds() const {
+  Transform t = globalTransform();
+  Rect r;
+  bool any = false;
+  accumulate(*this, t, r, any);
+  if (!any) return {t.tx, t.ty, 0, 0};
+  return r;
+}
+
+bool DisplayObject::hitsContent(double px, double py) const {
+  return hasContent() && contentRect().contains(px, py);
+}
+
+void DisplayObject::draw(Renderer&, const Transform&, double) const {}
+
+void DisplayObject::on(TapKind kind, std::string key, TapHandler handler) {
+  if (armed(kind, key)) return;
+  listeners_.push_back({kind, std::move(key), std::move(handler)});
+}
+
+void DisplayObject::off(TapKind kind, std::string_view key) {
+  std::erase_if(listeners_, [&](const Listener& l) { return l.kind == kind && l.key == key; });
+}
+
+bool DisplayObject::armed(TapKind kind, std::string_view key) const {
+  return std::any_of(listeners_.begin(), listeners_.end(),
+                     [&](const Listener& l) { return l.kind == kind && l.key == key; });
+}
+
+void DisplayObject::dispatchTap(TapKind kind, DisplayObject* target) {
+  // A handler may disarm others or itself: take the keys first, then look each up again.
+  std::vector<std::string> keys;
+  for (const auto& l : listeners_)
+    if (l.kind == kind) keys.push_back(l.key);
+  for (const auto& k : keys) {
+    auto it = std::find_if(listeners_.begin(), listeners_.end(),
+                           [&](const Listener& l) { return l.kind == kind && l.key == k; });
+    if (it == listeners_.end()) continue;
+    TapHandler h = it->handler;  // the handler may disarm itself while it runs
+    h(TapEvent{target, this});
+  }
+}
+
+Bitmap::Bitmap(Runtime& runtime, std::string img, double w, double h)
+    : DisplayObject(runtime), image(std::move(img)), width(w), height(h) {}
+
+void Bitmap::draw(Renderer& renderer, const Transform& t, double a) const {
+  renderer.drawImage(image, t.apply(contentRect()), a);
+}
+
+Box::Box(Runtime& runtime, double w, double h) : DisplayObject(runtime), width(w), height(h) {}
+
+TextField::TextField(Runtime& runtime, double w, double h) : DisplayObject(runtime), width(w), height(h) {}
+
+void TextField::draw(Renderer& renderer, const Transform& t, double a) const {
+  TextDraw d;
+  d.text = &text;
+  d.format = &format;
+  d.box = t.apply(contentRect());
+  d.scaleX = t.sx;
+  d.scaleY = t.sy;
+  d.border = border;
+  d.borderColor = borderColor;
+  d.background = background;
+  d.backgroundColor = backgroundColor;
+  d.wordWrap = wordWrap;
+  d.alpha = a;
+  renderer.drawText(d);
+}
+
+}  // namespace rt

@@ -1,0 +1,176 @@
+#include "driver.h"
+
+#include <cmath>
+#include <istream>
+#include <ostream>
+#include <sstream>
+
+namespace rt {
+
+Driver::Driver(Runtime& runtime, std::ostream& out, Screenshot screenshot)
+    : rt_(runtime), out_(out), screenshot_(std::move(screenshot)) {}
+
+void Driver::emit(const nlohmann::json& j) {
+  out_ << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  out_.flush();
+}
+
+void Driver::error(const std::string& what, int lineNo) {
+  emit({{"error", what}, {"line", lineNo}});
+}
+
+DisplayObject* Driver::find(const std::string& path) const {
+  DisplayObject* o = rt_.root();
+  std::stringstream ss(path);
+  std::string part;
+  while (o && std::getline(ss, part, '/')) {
+    if (part.empty()) continue;
+    Fields f(part);
+    o->reflect(f);
+    o = f.found() ? f.found() : o->getChildByName(part);
+  }
+  return o;
+}
+
+namespace {
+double round3(double v) {
+  return std::round(v * 1000) / 1000;
+}
+}  // namespace
+
+nlohmann::json Driver::dumpNode(const DisplayObject& o) {
+  nlohmann::json n;
+  n["name"] = o.name;
+  n["class"] = o.className();
+  n["x"] = round3(o.x);
+  n["y"] = round3(o.y);
+  n["scaleX"] = round3(o.scaleX);
+  n["scaleY"] = round3(o.scaleY);
+  n["alpha"] = round3(o.alpha);
+  n["visible"] = o.visible;
+  if (auto* clip = dynamic_cast<const Clip*>(&o)) {
+    n["frame"] = clip->currentFrame();
+    n["playing"] = clip->isPlaying();
+  }
+  Rect b = o.bounds();
+  n["bounds"] = {round3(b.x), round3(b.y), round3(b.w), round3(b.h)};
+  if (const std::string* t = o.textContent()) n["text"] = *t;
+  Fields f;
+  const_cast<DisplayObject&>(o).reflect(f);
+  n["fields"] = f.json();
+  nlohmann::json kids = nlohmann::json::array();
+  for (const auto& c : o.children()) kids.push_back(dumpNode(*c));
+  n["children"] = std::move(kids);
+  return n;
+}
+
+Driver::Step Driver::execute(const std::string& raw, int lineNo) {
+  std::string line = raw.substr(0, raw.find('#'));
+  std::stringstream ss(line);
+  std::string cmd;
+  if (!(ss >> cmd)) return {};
+  std::string rest;
+  std::getline(ss, rest);
+  auto trim = [](std::string s) {
+    auto b = s.find_first_not_of(" \t\r");
+    auto e = s.find_last_not_of(" \t\r");
+    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+  };
+  rest = trim(rest);
+
+  if (cmd == "wait") {
+    long long ms = 0;
+    try {
+      std::size_t used = 0;
+      ms = std::stoll(rest, &used);
+      if (used != rest.size() || ms < 0) throw std::invalid_argument("bad");
+    } catch (const std::exception&) {
+      error("wait needs a whole number of milliseconds", lineNo);
+      return {};
+    }
+    return {Step::Wait, ms};
+  }
+  if (cmd == "key") {
+    try {
+      rt_.keyDown(std::stoi(rest));
+    } catch (const std::exception&) {
+      error("key needs a key code", lineNo);
+    }
+    return {};
+  }
+  if (cmd == "tap") {
+    DisplayObject* o = find(rest);
+    if (!o) {
+      error("no object at " + rest, lineNo);
+      return {};
+    }
+    Rect b = o->bounds();
+    double cx = b.x + b.w / 2, cy = b.y + b.h / 2;
+    rt_.pointerDown(cx, cy);
+    rt_.pointerUp(cx, cy);
+    return {};
+  }
+  if (cmd == "pointer") {
+    std::stringstream p(rest);
+    double px, py;
+    if (!(p >> px >> py)) {
+      error("pointer needs X Y", lineNo);
+      return {};
+    }
+    rt_.pointerDown(px, py);
+    rt_.pointerUp(px, py);
+    return {};
+  }
+  if (cmd == "answer") {
+    auto s = parsePermission(rest);
+    if (!s || *s == PermissionStatus::Unknown) {
+      error("answer needs granted or denied", lineNo);
+    } else if (!rt_.permission().deliver(*s)) {
+      error("no permission request is pending", lineNo);
+    }
+    return {};
+  }
+  if (cmd == "dump") {
+    DisplayObject* o = find(rest);
+    if (!o) {
+      error("no object at " + rest, lineNo);
+      return {};
+    }
+    emit({{"t", rt_.now()}, {"path", rest}, {"tree", dumpNode(*o)}});
+    return {};
+  }
+  if (cmd == "log") {
+    emit({{"t", rt_.now()}, {"events", rt_.log().take()}});
+    return {};
+  }
+  if (cmd == "screenshot") {
+    std::string err;
+    if (rest.empty()) {
+      error("screenshot needs a file", lineNo);
+    } else if (!screenshot_ || !screenshot_(rest, err)) {
+      error("screenshot failed: " + err, lineNo);
+    }
+    return {};
+  }
+  if (cmd == "quit") return {Step::Quit, 0};
+  error("unknown command " + cmd, lineNo);
+  return {};
+}
+
+void Driver::finish() {
+  emit({{"t", rt_.now()}, {"events", rt_.log().take()}});
+}
+
+void Driver::run(std::istream& in) {
+  std::string line;
+  int lineNo = 0;
+  while (!rt_.exitRequested() && std::getline(in, line)) {
+    ++lineNo;
+    Step s = execute(line, lineNo);
+    if (s.kind == Step::Quit) return;
+    if (s.kind == Step::Wait) rt_.advance(s.wait);
+  }
+  if (rt_.exitRequested()) finish();
+}
+
+}  // namespace rt

@@ -1,0 +1,307 @@
+#include "runtime.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rt {
+
+namespace {
+// The stage never draws itself; it only holds the app's root.
+class Stage final : public DisplayObject {
+ public:
+  using DisplayObject::DisplayObject;
+  std::string className() const override { return "Stage"; }
+};
+
+void drawTree(const DisplayObject& o, Renderer& r, const Transform& parentT, double parentA) {
+  if (!o.visible) return;
+  double a = parentA * o.alpha;
+  if (a <= 0) return;
+  Transform t = parentT.then(o.x, o.y, o.scaleX, o.scaleY);
+  o.draw(r, t, a);
+  for (const auto& c : o.children()) drawTree(*c, r, t, a);
+}
+
+DisplayObject* hitTree(DisplayObject& o, const Transform& parentT, double px, double py) {
+  if (!o.visible) return nullptr;
+  Transform t = parentT.then(o.x, o.y, o.scaleX, o.scaleY);
+  const auto& kids = o.children();
+  for (std::size_t i = kids.size(); i-- > 0;) {
+    DisplayObject* hit = hitTree(*kids[i], t, px, py);
+    if (hit) return o.mouseChildren ? hit : &o;
+  }
+  if (t.sx != 0 && t.sy != 0 && o.hitsContent((px - t.tx) / t.sx, (py - t.ty) / t.sy)) return &o;
+  return nullptr;
+}
+}  // namespace
+
+Runtime::Runtime(const AssetLibrary& assets, Options options, AudioBackend& audio)
+    : assets_(assets),
+      options_(std::move(options)),
+      audio_(audio),
+      log_(now_),
+      files_(options_.documents, log_),
+      permission_(log_, options_.permission),
+      banner_(*this, options_.adsSupported),
+      rng_(options_.seed),
+      stage_(std::make_shared<Stage>(*this)) {
+  stage_->staged_ = true;
+  stage_->initialized_ = true;
+}
+
+Runtime::~Runtime() {
+  // Drop scheduled work before the objects it refers to.
+  queue_.clear();
+  frameCallbacks_.clear();
+  tweens_.clear();
+  keyListeners_.clear();
+  root_.reset();
+  stage_.reset();
+}
+
+void Runtime::setRoot(const std::shared_ptr<DisplayObject>& root) {
+  root_ = root;
+  stage_->addChild(root);
+}
+
+void Runtime::after(std::weak_ptr<const void> owner, Ms delay, std::function<void()> fn) {
+  queue_.push_back({now_ + std::max<Ms>(0, delay), seq_++, std::move(owner), std::move(fn)});
+  std::push_heap(queue_.begin(), queue_.end(), Later{});
+}
+
+Runtime::FrameId Runtime::onEnterFrame(std::weak_ptr<const void> owner, std::function<void()> fn) {
+  FrameId id = nextFrameId_++;
+  frameCallbacks_.push_back({id, std::move(owner), std::move(fn), false});
+  return id;
+}
+
+void Runtime::stopEnterFrame(FrameId id) {
+  for (auto& f : frameCallbacks_)
+    if (f.id == id) f.stopped = true;
+}
+
+double& Runtime::prop(DisplayObject& o, TweenProp p) {
+  switch (p) {
+    case TweenProp::X:
+      return o.x;
+    case TweenProp::Y:
+      return o.y;
+    case TweenProp::Alpha:
+      return o.alpha;
+    case TweenProp::ScaleX:
+      return o.scaleX;
+    case TweenProp::ScaleY:
+      break;
+  }
+  return o.scaleY;
+}
+
+void Runtime::tween(const std::shared_ptr<DisplayObject>& target, double seconds,
+                    std::initializer_list<TweenTarget> to, std::function<void()> onComplete) {
+  // A running tween of the same object that moves any of these properties ends here.
+  for (auto& tw : tweens_) {
+    if (tw.done || tw.target.lock() != target) continue;
+    for (const auto& t : to)
+      if (std::find(tw.props.begin(), tw.props.end(), t.prop) != tw.props.end()) tw.done = true;
+  }
+  Tween tw;
+  tw.id = nextTweenId_++;
+  tw.target = target;
+  for (const auto& t : to) {
+    tw.props.push_back(t.prop);
+    tw.from.push_back(prop(*target, t.prop));
+    tw.to.push_back(t.value);
+  }
+  tw.start = now_;
+  tw.duration = std::max<Ms>(0, static_cast<Ms>(std::llround(seconds * 1000)));
+  tw.onComplete = std::move(onComplete);
+  std::uint64_t id = tw.id;
+  tweens_.push_back(std::move(tw));
+  after(target, tweens_.back().duration, [this, id] { finishTween(id); });
+}
+
+bool Runtime::tweening(const DisplayObject* target) const {
+  return std::any_of(tweens_.begin(), tweens_.end(),
+                     [&](const Tween& t) { return !t.done && t.target.lock().get() == target; });
+}
+
+void Runtime::finishTween(std::uint64_t id) {
+  auto it = std::find_if(tweens_.begin(), tweens_.end(), [id](const Tween& t) { return t.id == id; });
+  if (it == tweens_.end()) return;
+  std::function<void()> done;
+  if (!it->done) {
+    if (auto target = it->target.lock()) {
+      for (std::size_t i = 0; i < it->props.size(); ++i) prop(*target, it->props[i]) = it->to[i];
+      markDirty();
+      done = std::move(it->onComplete);
+    }
+  }
+  tweens_.erase(it);
+  if (done) done();
+}
+
+void Runtime::registerClip(Clip* clip, bool) {
+  auto self = std::static_pointer_cast<DisplayObject>(clip->shared_from_this());
+  for (const auto& w : clips_)
+    if (w.lock() == self) return;
+  clips_.push_back(self);
+}
+
+void Runtime::runFrame() {
+  ++frameCount_;
+  // Tweens: values between start and end; the end itself is a timed event.
+  for (auto& tw : tweens_) {
+    if (tw.done || tw.duration == 0) continue;
+    auto target = tw.target.lock();
+    if (!target) {
+      tw.done = true;
+      continue;
+    }
+    double f =
+        ease(std::clamp(static_cast<double>(now_ - tw.start) / static_cast<double>(tw.duration), 0.0, 1.0));
+    for (std::size_t i = 0; i < tw.props.size(); ++i)
+      prop(*target, tw.props[i]) = tw.from[i] + (tw.to[i] - tw.from[i]) * f;
+    dirty_ = true;
+  }
+  std::erase_if(tweens_, [](const Tween& t) { return t.done; });
+
+  // Timelines of the clips on the screen, each at its own rate.
+  clipScratch_.assign(clips_.begin(), clips_.end());
+  for (auto& w : clipScratch_) {
+    auto obj = w.lock();
+    if (!obj || !obj->onStage()) continue;
+    auto* clip = static_cast<Clip*>(obj.get());
+    while (clip->isPlaying() && clip->nextStepAt <= now_) {
+      double period = 1000.0 / clip->fps();
+      clip->nextStepAt += std::max<Ms>(1, static_cast<Ms>(std::lround(period)));
+      clip->advanceTimeline();
+    }
+  }
+  std::erase_if(clips_, [](const std::weak_ptr<DisplayObject>& w) {
+    auto o = w.lock();
+    return !o || !o->onStage();
+  });
+
+  // Frame callbacks; one added during this frame first runs on the next.
+  std::size_t n = frameCallbacks_.size();
+  for (std::size_t i = 0; i < n && i < frameCallbacks_.size(); ++i) {
+    if (frameCallbacks_[i].stopped) continue;
+    auto owner = frameCallbacks_[i].owner.lock();
+    if (!owner) {
+      frameCallbacks_[i].stopped = true;
+      continue;
+    }
+    auto fn = frameCallbacks_[i].fn;  // may stop itself (and so be swept) while it runs
+    fn();
+  }
+  std::erase_if(frameCallbacks_, [](const FrameCallback& f) { return f.stopped; });
+}
+
+void Runtime::advance(Ms ms) {
+  const Ms end = now_ + std::max<Ms>(0, ms);
+  for (;;) {
+    Ms nextFrame = static_cast<Ms>((frameCount_ + 1) * 1000 / kFrameRate);
+    Ms nextEvent = queue_.empty() ? end + 1 : queue_.front().at;
+    if (nextEvent <= nextFrame && nextEvent <= end) {
+      std::pop_heap(queue_.begin(), queue_.end(), Later{});
+      Entry e = std::move(queue_.back());
+      queue_.pop_back();
+      now_ = e.at;
+      if (auto owner = e.owner.lock()) e.fn();  // the owner stays alive while its call runs
+      if (exit_) return;
+    } else if (nextFrame <= end) {
+      now_ = nextFrame;
+      runFrame();
+      if (exit_) return;
+    } else {
+      break;
+    }
+  }
+  now_ = end;
+}
+
+void Runtime::keyDown(int code) {
+  // A listener may remove itself or others: take the keys, then look each up again.
+  std::vector<std::string> keys;
+  for (const auto& l : keyListeners_) keys.push_back(l.key);
+  for (const auto& k : keys) {
+    auto it =
+        std::find_if(keyListeners_.begin(), keyListeners_.end(), [&](const auto& l) { return l.key == k; });
+    if (it == keyListeners_.end()) continue;
+    auto owner = it->owner.lock();
+    if (!owner) {
+      keyListeners_.erase(it);
+      continue;
+    }
+    auto fn = it->fn;
+    fn(code);
+  }
+}
+
+void Runtime::addKeyListener(std::string key, std::weak_ptr<const void> owner, std::function<void(int)> fn) {
+  if (hasKeyListener(key)) return;
+  keyListeners_.push_back({std::move(key), std::move(owner), std::move(fn)});
+}
+
+void Runtime::removeKeyListener(std::string_view key) {
+  std::erase_if(keyListeners_, [&](const KeyListener& l) { return l.key == key; });
+}
+
+bool Runtime::hasKeyListener(std::string_view key) const {
+  return std::any_of(keyListeners_.begin(), keyListeners_.end(), [&](const auto& l) { return l.key == key; });
+}
+
+DisplayObject* Runtime::hitTest(double px, double py) const {
+  DisplayObject* hit = hitTree(*stage_, Transform{}, px, py);
+  // The target is the innermost object that takes taps.
+  while (hit && !hit->mouseEnabled) hit = hit->parent();
+  return hit == stage_.get() ? nullptr : hit;
+}
+
+namespace {
+void bubble(DisplayObject* target, TapKind kind) {
+  std::vector<std::shared_ptr<DisplayObject>> path;
+  for (DisplayObject* o = target; o; o = o->parent()) path.push_back(o->shared_from_this());
+  for (auto& o : path) o->dispatchTap(kind, target);
+}
+}  // namespace
+
+void Runtime::pointerDown(double px, double py) {
+  DisplayObject* hit = hitTest(px, py);
+  pressed_.reset();
+  if (!hit) return;
+  pressed_ = hit->shared_from_this();
+  bubble(hit, TapKind::Press);
+}
+
+void Runtime::pointerUp(double px, double py) {
+  auto pressed = pressed_.lock();
+  pressed_.reset();
+  DisplayObject* hit = hitTest(px, py);
+  // A click is a press and a release on the same object, still on the screen.
+  if (!hit || !pressed || hit != pressed.get()) return;
+  bubble(hit, TapKind::Click);
+}
+
+void Runtime::pointerCancel() {
+  pressed_.reset();
+}
+
+// 53 random bits: the same numbers from the same seed with every standard library.
+double Runtime::random() {
+  return static_cast<double>(rng_() >> 11) * 0x1.0p-53;
+}
+
+void Runtime::exit() {
+  if (exit_) return;
+  exit_ = true;
+  log_.add({{"kind", "exit"}});
+}
+
+void Runtime::render(Renderer& renderer) {
+  drawTree(*stage_, renderer, Transform{}, 1.0);
+  banner_.draw(renderer);
+  dirty_ = false;
+}
+
+}  // namespace rt

@@ -1,0 +1,312 @@
+#pragma once
+
+// The runtime: one virtual clock in milliseconds that drives delayed calls, timers, tweens,
+// frame callbacks and clip timelines; input routing; sound, files, the storage permission,
+// the banner service and random numbers. Game code talks only to this.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "assets.h"
+#include "backend.h"
+#include "display.h"
+
+namespace rt {
+
+using Ms = std::int64_t;
+
+// Events for the automation driver's `log`.
+class EventLog {
+ public:
+  explicit EventLog(const Ms& clock) : clock_(clock) {}
+  void add(nlohmann::json event);
+  nlohmann::json take();
+  const std::vector<nlohmann::json>& pending() const { return events_; }
+
+ private:
+  const Ms& clock_;
+  std::vector<nlohmann::json> events_;
+};
+
+enum class PermissionStatus { Granted, Denied, Unknown };
+std::string permissionWord(PermissionStatus s);  // "granted", "denied", "unknown"
+std::optional<PermissionStatus> parsePermission(std::string_view word);
+
+class Runtime;
+
+// A one-shot timer that can be started again after it fired.
+class Timer {
+ public:
+  Timer(Runtime& runtime, Ms delay);
+  ~Timer();
+  Timer(const Timer&) = delete;
+  Timer& operator=(const Timer&) = delete;
+  std::function<void()> onComplete;
+  void start();  // (re)starts the full delay
+  void stop();
+  bool running() const { return running_; }
+  Ms delay() const { return delay_; }
+
+ private:
+  Runtime& rt_;
+  Ms delay_;
+  bool running_ = false;
+  std::shared_ptr<int> token_ = std::make_shared<int>(0);
+};
+
+// A playback of a sound; stopping an ended or silent playback does nothing.
+class SoundChannel {
+ public:
+  SoundChannel() = default;
+  void stop();
+  bool active() const { return rt_ != nullptr; }
+
+ private:
+  friend class Sound;
+  Runtime* rt_ = nullptr;
+  std::string name_;
+  int channel_ = -1;
+};
+
+// A sound asset (assets/sounds/NAME.wav).
+class Sound {
+ public:
+  Sound(Runtime& runtime, std::string name);
+  // Plays once plus `loops` repeats.
+  SoundChannel play(int loops = 0) const;
+  const std::string& name() const { return name_; }
+
+ private:
+  Runtime* rt_;
+  std::string name_;
+};
+
+// Files under the user's documents folder. Paths are relative to that folder, "/" separated.
+class Files {
+ public:
+  Files(std::filesystem::path documents, EventLog& log);
+  const std::filesystem::path& documents() const { return docs_; }
+  std::filesystem::path resolve(std::string_view rel) const;
+  bool exists(std::string_view rel) const;
+  std::optional<std::uintmax_t> size(std::string_view rel) const;
+  // The whole file as text; nothing when it cannot be read.
+  std::optional<std::string> read(std::string_view rel) const;
+  // Creates missing folders, empties the file and writes `text`. False on any failure.
+  bool write(std::string_view rel, const std::string& text);
+  // The same, but the file always holds either its old or its new content: the text goes to a
+  // temporary file in the same folder, is flushed and synced, and replaces the old file.
+  bool writeDurably(std::string_view rel, const std::string& text);
+
+  // The desktop's documents folder: XDG_DOCUMENTS_DIR (from the environment or
+  // ~/.config/user-dirs.dirs; empty or relative counts as unset), else ~/Documents, else ~.
+  static std::filesystem::path desktopDocuments();
+
+ private:
+  std::filesystem::path docs_;
+  EventLog& log_;
+};
+
+// The storage permission.
+class Permission {
+ public:
+  explicit Permission(EventLog& log, PermissionStatus start) : log_(log), status_(start) {}
+  PermissionStatus status() const { return status_; }
+  void request(const std::filesystem::path& path);
+  // One answer event: the listener is dropped after it has fired once.
+  void onceAnswer(std::weak_ptr<const void> owner, std::function<void(PermissionStatus)> listener);
+  // Delivers an answer to the pending request (the automation driver's `answer`).
+  bool deliver(PermissionStatus answer);
+  int pendingRequests() const { return pending_; }
+
+ private:
+  EventLog& log_;
+  PermissionStatus status_;
+  int pending_ = 0;
+  std::vector<std::pair<std::weak_ptr<const void>, std::function<void(PermissionStatus)>>> listeners_;
+};
+
+// The banner-advertising service. No ad network is reachable, so the banner is a house
+// banner of the standard 320 x 50 size, drawn above everything at its position once loaded.
+class BannerService {
+ public:
+  enum class Size { Standard };
+  enum class Position { TopCenter };
+  BannerService(Runtime& runtime, bool supported);
+  bool isSupported();
+  void setLogging(bool on);
+  void setProductionMode(bool on);
+  void setUnitId(const std::string& unit);
+  void createBanner(Size size, Position position, const std::string& id, const std::string& unit,
+                    bool showWhenLoaded);
+  void showAll();
+  void hideAll();
+
+  bool exists() const { return created_; }
+  bool showing() const { return created_ && loaded_ && shown_; }
+  Rect rect() const { return {240, 0, 320, 50}; }
+  void draw(Renderer& renderer) const;
+  static constexpr Ms kLoadTime = 500;
+
+ private:
+  void call(nlohmann::json event);
+  Runtime& rt_;
+  bool supported_;
+  bool created_ = false, loaded_ = false, shown_ = false;
+  std::shared_ptr<int> token_ = std::make_shared<int>(0);
+};
+
+struct Options {
+  bool headless = false;
+  std::uint64_t seed = 0;
+  std::filesystem::path documents;
+  PermissionStatus permission = PermissionStatus::Granted;
+  bool adsSupported = true;
+  std::string bannerUnit;
+};
+
+enum class TweenProp { X, Y, Alpha, ScaleX, ScaleY };
+struct TweenTarget {
+  TweenProp prop;
+  double value;
+};
+
+class Runtime {
+ public:
+  static constexpr double kDesignWidth = 800;
+  static constexpr double kDesignHeight = 500;
+  static constexpr int kFrameRate = 60;
+
+  Runtime(const AssetLibrary& assets, Options options, AudioBackend& audio);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  const AssetLibrary& assets() const { return assets_; }
+  const Options& options() const { return options_; }
+  Ms now() const { return now_; }
+
+  // The stage: the root of the display tree. The app's root object is its child.
+  DisplayObject& stage() { return *stage_; }
+  void setRoot(const std::shared_ptr<DisplayObject>& root);
+  DisplayObject* root() const { return root_.get(); }
+
+  // Runs `fn` once after `delay` ms, unless `owner` is gone by then.
+  void after(std::weak_ptr<const void> owner, Ms delay, std::function<void()> fn);
+  // A callback run on every display frame until stopped or its owner is gone.
+  using FrameId = std::uint64_t;
+  FrameId onEnterFrame(std::weak_ptr<const void> owner, std::function<void()> fn);
+  void stopEnterFrame(FrameId id);
+
+  // Moves properties of `target` to the given values over `seconds` (eased out, quadratic),
+  // then runs `onComplete`. A new tween of a property that a running tween of the same object
+  // is moving ends that running tween; its completion does not run.
+  void tween(const std::shared_ptr<DisplayObject>& target, double seconds,
+             std::initializer_list<TweenTarget> to, std::function<void()> onComplete = {});
+  bool tweening(const DisplayObject* target) const;
+  static double ease(double t) { return 1 - (1 - t) * (1 - t); }
+
+  // Runs, in time order, all work due within the next `ms` milliseconds (ties in the order
+  // scheduled; frames after the other work of the same millisecond).
+  void advance(Ms ms);
+
+  // Input. Pointer positions are in design coordinates.
+  void keyDown(int code);
+  void pointerDown(double px, double py);
+  void pointerUp(double px, double py);
+  void pointerCancel();  // the system took the touch away: no click follows
+  DisplayObject* hitTest(double px, double py) const;
+  // Key-down listeners of the whole app, one per key.
+  void addKeyListener(std::string key, std::weak_ptr<const void> owner, std::function<void(int)> fn);
+  void removeKeyListener(std::string_view key);
+  bool hasKeyListener(std::string_view key) const;
+
+  // Services.
+  EventLog& log() { return log_; }
+  Files& files() { return files_; }
+  Permission& permission() { return permission_; }
+  BannerService& banner() { return banner_; }
+  AudioBackend& audio() { return audio_; }
+  double random();  // uniform in [0, 1)
+  void exit();
+  bool exitRequested() const { return exit_; }
+
+  // Drawing.
+  void render(Renderer& renderer);
+  bool needsRedraw() const { return dirty_; }
+  void markDirty() { dirty_ = true; }
+
+  // Paused: the clock stands still (the window is hidden); the caller simply stops advancing.
+ private:
+  friend class Clip;
+  friend class DisplayObject;
+  struct Entry {
+    Ms at;
+    std::uint64_t seq;
+    std::weak_ptr<const void> owner;
+    std::function<void()> fn;
+  };
+  struct Later {
+    bool operator()(const Entry& a, const Entry& b) const {
+      return a.at != b.at ? a.at > b.at : a.seq > b.seq;
+    }
+  };
+  struct FrameCallback {
+    FrameId id;
+    std::weak_ptr<const void> owner;
+    std::function<void()> fn;
+    bool stopped = false;
+  };
+  struct Tween {
+    std::uint64_t id;
+    std::weak_ptr<DisplayObject> target;
+    std::vector<TweenProp> props;
+    std::vector<double> from, to;
+    Ms start, duration;
+    std::function<void()> onComplete;
+    bool done = false;
+  };
+  void runFrame();
+  void finishTween(std::uint64_t id);
+  void registerClip(Clip* clip, bool onStage);
+  static double& prop(DisplayObject& o, TweenProp p);
+
+  const AssetLibrary& assets_;
+  Options options_;
+  AudioBackend& audio_;
+  Ms now_ = 0;
+  std::uint64_t seq_ = 0;
+  std::uint64_t frameCount_ = 0;
+  std::vector<Entry> queue_;  // a heap ordered by Later
+  std::vector<FrameCallback> frameCallbacks_;
+  FrameId nextFrameId_ = 1;
+  std::vector<Tween> tweens_;
+  std::uint64_t nextTweenId_ = 1;
+  std::vector<std::weak_ptr<DisplayObject>> clips_;  // clips on the screen
+  std::vector<std::weak_ptr<DisplayObject>> clipScratch_;
+  struct KeyListener {
+    std::string key;
+    std::weak_ptr<const void> owner;
+    std::function<void(int)> fn;
+  };
+  std::vector<KeyListener> keyListeners_;
+  std::weak_ptr<DisplayObject> pressed_;
+  EventLog log_;
+  Files files_;
+  Permission permission_;
+  BannerService banner_;
+  std::mt19937_64 rng_;
+  bool exit_ = false;
+  bool dirty_ = true;
+  std::shared_ptr<DisplayObject> stage_;
+  std::shared_ptr<DisplayObject> root_;
+};
+
+}  // namespace rt

@@ -1,0 +1,83 @@
+#pragma once
+
+// A whole game on the virtual clock, with no window and no sound device, as the automation
+// driver runs it. Tests drive it by path, tap, key and wait, and read the state directly.
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/app.h"
+#include "runtime/driver.h"
+#include "runtime/runtime.h"
+
+namespace testing_support {
+
+inline const rt::AssetLibrary& assets() {
+  static const rt::AssetLibrary lib(GRAVOK_TEST_ASSETS);
+  return lib;
+}
+
+// A fresh, empty folder under the system's temporary folder.
+inline std::filesystem::path freshDir(const std::string& tag) {
+  static int counter = 0;
+  auto p = std::filesystem::temp_directory_path() /
+           ("gravok-test-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  std::filesystem::remove_all(p);
+  std::filesystem::create_directories(p);
+  return p;
+}
+
+struct Game {
+  explicit Game(rt::Options o = defaults())
+      : runtime(assets(), withDocs(std::move(o)), audio), driver(runtime, out, {}) {
+    runtime.setRoot(game::createMain(runtime));
+  }
+  static rt::Options defaults() {
+    rt::Options o;
+    o.headless = true;
+    o.seed = 1;
+    o.bannerUnit = "test-unit";
+    return o;
+  }
+  static rt::Options withDocs(rt::Options o) {
+    if (o.documents.empty()) o.documents = freshDir("docs");
+    return o;
+  }
+
+  rt::DisplayObject* find(const std::string& path) const { return driver.find(path); }
+  template <class T>
+  T* as(const std::string& path) const {
+    return dynamic_cast<T*>(find(path));
+  }
+  // Taps the centre of the object at `path`, routed by hit testing; false when nothing is there.
+  bool tap(const std::string& path) {
+    rt::DisplayObject* o = find(path);
+    if (!o) return false;
+    rt::Rect b = o->bounds();
+    runtime.pointerDown(b.x + b.w / 2, b.y + b.h / 2);
+    runtime.pointerUp(b.x + b.w / 2, b.y + b.h / 2);
+    return true;
+  }
+  void key(int code) { runtime.keyDown(code); }
+  void wait(rt::Ms ms) { runtime.advance(ms); }
+  // Runs script lines through the driver and returns what it printed.
+  std::string script(const std::string& lines) {
+    out.str("");
+    std::istringstream in(lines);
+    driver.run(in);
+    return out.str();
+  }
+  nlohmann::json events() { return runtime.log().take(); }
+  const std::filesystem::path& documents() const { return runtime.options().documents; }
+
+  rt::NullAudio audio;
+  rt::Runtime runtime;
+  std::ostringstream out;
+  rt::Driver driver;
+};
+
+}  // namespace testing_support
