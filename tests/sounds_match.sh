@@ -1,0 +1,77 @@
+#!/bin/sh
+# Regenerates the sounds with sfxgen and checks that they are byte-identical to the committed ones,
+# so an edit to the synthesiser cannot silently drift from the files the game ships (or the reverse).
+#
+# Usage: sounds_match.sh SFXGEN_BINARY ASSETS_SOUNDS_DIR
+set -u
+
+if [ $# -ne 2 ]; then
+  echo "usage: $0 SFXGEN_BINARY ASSETS_SOUNDS_DIR" >&2
+  exit 2
+fi
+sfxgen=$1
+committed=$2
+
+if [ ! -x "$sfxgen" ]; then
+  echo "sounds_match: $sfxgen is not an executable" >&2
+  exit 2
+fi
+if [ ! -d "$committed" ]; then
+  echo "sounds_match: $committed is not a directory" >&2
+  exit 2
+fi
+
+work=$(mktemp -d) || exit 2
+trap 'rm -rf "$work"' EXIT
+
+if ! "$sfxgen" "$work" >"$work.log" 2>&1; then
+  cat "$work.log" >&2
+  rm -f "$work.log"
+  echo "sounds_match: sfxgen failed" >&2
+  exit 1
+fi
+rm -f "$work.log"
+
+# The game loads these names; a generator that stops writing one must fail here, not at run time.
+expected="clickSound.wav explodeSound.wav zombiePain.wav crowd.wav nextLevSound.wav bgSound.wav"
+
+status=0
+for name in $expected; do
+  if [ ! -f "$work/$name" ]; then
+    echo "sounds_match: sfxgen did not write $name" >&2
+    status=1
+  elif [ ! -f "$committed/$name" ]; then
+    echo "sounds_match: $name is generated but not in $committed (run sfxgen $committed)" >&2
+    status=1
+  elif ! cmp "$work/$name" "$committed/$name" >&2; then
+    echo "sounds_match: $name differs from the committed file (run sfxgen $committed)" >&2
+    status=1
+  fi
+done
+
+# Files the generator writes beyond the expected set would go unchecked and unshipped.
+for path in "$work"/*; do
+  name=$(basename "$path")
+  case " $expected " in
+    *" $name "*) ;;
+    *)
+      echo "sounds_match: sfxgen wrote unexpected file $name" >&2
+      status=1
+      ;;
+  esac
+done
+
+# The mixer is opened for 16-bit mono at 22050 Hz; check the header fields that promise that:
+# "RIFF" ... "WAVE" "fmt " size 16, PCM, 1 channel, 22050 Hz, 44100 bytes/s, block 2, 16 bits.
+want="52494646 57415645 666d7420 10000000 01000100 22560000 44ac0000 02001000"
+for name in $expected; do
+  [ -f "$committed/$name" ] || continue
+  got=$(od -An -tx1 -N36 "$committed/$name" | tr -d ' \n' |
+    sed 's/^\(.\{8\}\).\{8\}\(.\{56\}\)$/\1\2/;s/\(.\{8\}\)/\1 /g;s/ $//')
+  if [ "$got" != "$want" ]; then
+    echo "sounds_match: $name is not a 16-bit mono 22050 Hz PCM WAV (header $got)" >&2
+    status=1
+  fi
+done
+
+exit $status
