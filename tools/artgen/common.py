@@ -1,5 +1,5 @@
 import json, math, os
-ROOT = '/work/main/assets'
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'assets')
 ART = ROOT + '/art'
 CLIPS = ROOT + '/clips'
 
