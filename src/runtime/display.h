@@ -46,6 +46,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   bool visible = true;
   bool mouseEnabled = true;   // may be the target of a tap
   bool mouseChildren = true;  // false: a tap on a child has this object as its target
+  // With both false the object and its children let taps through to what lies beneath.
 
   Runtime& runtime() const { return rt_; }
   DisplayObject* parent() const { return parent_; }

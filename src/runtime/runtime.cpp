@@ -23,7 +23,7 @@ void drawTree(const DisplayObject& o, Renderer& r, const Transform& parentT, dou
 }
 
 DisplayObject* hitTree(DisplayObject& o, const Transform& parentT, double px, double py) {
-  if (!o.visible) return nullptr;
+  if (!o.visible || (!o.mouseEnabled && !o.mouseChildren)) return nullptr;
   Transform t = parentT.then(o.x, o.y, o.scaleX, o.scaleY);
   const auto& kids = o.children();
   for (std::size_t i = kids.size(); i-- > 0;) {

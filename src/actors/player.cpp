@@ -1,0 +1,270 @@
+#include "actors/player.h"
+
+#include "actors/walker.h"
+#include "bombs/bomb.h"
+#include "level/level_controller.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kPadButtons[] = {"putBomb", "up", "down", "left", "righte"};
+constexpr const char* kPadHandler = "keyControl";
+constexpr rt::Ms kRearmMs = 400;
+constexpr rt::Ms kBombBlockMs = 3200;
+constexpr rt::Ms kFinishDelayMs = 500;
+constexpr double kStepSeconds = 0.3;
+constexpr double kShrinkSeconds = 2;
+constexpr double kCellPx = 50;
+constexpr int kMark = 9;
+
+// Each figure registers under its own key, so an old level's figure can never shadow or remove
+// the keyboard handler of a new one.
+std::uint64_t nextSerial() {
+  static std::uint64_t serial = 0;
+  return ++serial;
+}
+
+}  // namespace
+
+playerA::playerA(rt::Runtime& runtime) : rt::Clip(runtime, "playerA"), serial_(nextSerial()) {
+  character = child<rt::Clip>("character");
+  colisionPoint = childNamed("colisionPoint");
+}
+
+void playerA::reflect(rt::Fields& f) {
+  f.object("character", character);
+  f.object("colisionPoint", colisionPoint);
+  f("key_left", key_left);
+  f("key_right", key_right);
+  f("key_up", key_up);
+  f("key_down", key_down);
+  f("space_down", space_down);
+  f("aiLuatDejaKEY", aiLuatDejaKEY);
+  f("bombaInCursDeExplozie", bombaInCursDeExplozie);
+  f("i_tempNR_TOfindPlayerAintoBoardArray", i_tempNR_TOfindPlayerAintoBoardArray);
+  f("j_tempNR_TOfindPlayerAintoBoardArray", j_tempNR_TOfindPlayerAintoBoardArray);
+  f.grid("board", board);
+}
+
+std::string playerA::keyListenerKey() const {
+  return "playerA.KeyDown." + std::to_string(serial_);
+}
+
+LevelController* playerA::levelController() const {
+  return dynamic_cast<LevelController*>(parent());
+}
+
+void playerA::init() {
+  for (auto& row : board) row.fill(0);
+  board[1][1] = kMark;
+  x = kCellPx;
+  y = kCellPx;
+  if (character) character->gotoAndStop(1);
+  i_tempNR_TOfindPlayerAintoBoardArray = 1;
+  j_tempNR_TOfindPlayerAintoBoardArray = 1;
+  arm();
+}
+
+void playerA::arm() {
+  std::weak_ptr<playerA> self = std::static_pointer_cast<playerA>(shared_from_this());
+  runtime().addKeyListener(keyListenerKey(), weak_from_this(), [self](int code) {
+    if (auto p = self.lock()) p->KeyDown(code);
+  });
+  LevelController* lc = levelController();
+  if (!lc || !lc->_touchController) return;
+  for (const char* name : kPadButtons) {
+    rt::DisplayObject* button = lc->_touchController->getChildByName(name);
+    if (!button) continue;
+    // A tap on the art inside a button must report the button itself.
+    button->mouseChildren = false;
+    button->on(rt::TapKind::Click, kPadHandler, [self](const rt::TapEvent& e) {
+      if (auto p = self.lock()) p->keyControl(e);
+    });
+  }
+}
+
+void playerA::disarm() {
+  runtime().removeKeyListener(keyListenerKey());
+  LevelController* lc = levelController();
+  if (!lc || !lc->_touchController) return;
+  for (const char* name : kPadButtons)
+    if (rt::DisplayObject* button = lc->_touchController->getChildByName(name))
+      button->off(rt::TapKind::Click, kPadHandler);
+}
+
+void playerA::KeyDown(int keyCode) {
+  disarm();
+  switch (keyCode) {
+    case 37:
+      key_left = true;
+      break;
+    case 39:
+      key_right = true;
+      break;
+    case 38:
+      key_up = true;
+      break;
+    case 40:
+      key_down = true;
+      break;
+    case 32:
+      space_down = true;
+      break;
+    default:
+      break;
+  }
+  execute();
+}
+
+void playerA::keyControl(const rt::TapEvent& e) {
+  disarm();
+  std::string name = e.target ? e.target->name : std::string();
+  if (name == "left") {
+    key_left = true;
+  } else if (name == "righte") {
+    key_right = true;
+  } else if (name == "up") {
+    key_up = true;
+  } else if (name == "down") {
+    key_down = true;
+  } else if (name == "putBomb") {
+    space_down = true;
+  }
+  execute();
+}
+
+bool playerA::touchesWalker() const {
+  LevelController* lc = levelController();
+  if (!lc || !colisionPoint) return false;
+  for (const auto* w : {lc->_enemyA.get(), lc->_enemyB.get(), lc->_enemyC.get()})
+    if (w && w->colisionPointEnemy && colisionPoint->hitTestObject(*w->colisionPointEnemy)) return true;
+  return false;
+}
+
+void playerA::execute() {
+  LevelController* lc = levelController();
+  if (!lc) return;
+  if (touchesWalker()) {
+    lc->_enemyATRAIESTE = false;
+    lc->_enemyBTRAIESTE = false;
+    lc->_enemyCTRAIESTE = false;
+    lc->_playerATRAIESTE = false;
+    return;
+  }
+  if (!lc->_playerATRAIESTE || lc->_playerAFINISH) return;
+
+  bool finished = false;
+  if (key_left) {
+    finished = move(0, -1, "left");
+  } else if (key_right) {
+    finished = move(0, 1, "right");
+  } else if (key_up) {
+    finished = move(-1, 0, "up");
+  } else if (key_down) {
+    finished = move(1, 0, "down");
+  } else if (space_down) {
+    layBomb();
+  }
+  if (!finished) runtime().after(weak_from_this(), kRearmMs, [this] { reactivateENTER_FRAME(); });
+}
+
+void playerA::findPlayerAintoBoardArray() {
+  for (std::size_t i = 0; i < board.size(); ++i)
+    for (std::size_t j = 0; j < board[i].size(); ++j)
+      if (board[i][j] == kMark) {
+        i_tempNR_TOfindPlayerAintoBoardArray = static_cast<std::int32_t>(i);
+        j_tempNR_TOfindPlayerAintoBoardArray = static_cast<std::int32_t>(j);
+        return;
+      }
+}
+
+bool playerA::move(int di, int dj, const char* label) {
+  LevelController* lc = levelController();
+  if (character) character->gotoAndPlay(label);
+  findPlayerAintoBoardArray();
+  const int i = i_tempNR_TOfindPlayerAintoBoardArray;
+  const int j = j_tempNR_TOfindPlayerAintoBoardArray;
+  const int ti = i + di, tj = j + dj;
+  // The own grid has no row 9; the border walls keep a valid board from ever asking for it.
+  const bool inside = ti >= 0 && ti < static_cast<int>(board.size()) && tj >= 0 && tj < 14;
+  if (inside && lc->level[ti][tj] == 0) {
+    if (dj != 0)
+      runtime().tween(shared_from_this(), kStepSeconds, {{rt::TweenProp::X, x + kCellPx * dj}});
+    else
+      runtime().tween(shared_from_this(), kStepSeconds, {{rt::TweenProp::Y, y + kCellPx * di}});
+    board[i][j] = 0;
+    board[ti][tj] = kMark;
+    i_tempNR_TOfindPlayerAintoBoardArray = ti;
+    j_tempNR_TOfindPlayerAintoBoardArray = tj;
+  }
+
+  const int ci = i_tempNR_TOfindPlayerAintoBoardArray;
+  const int cj = j_tempNR_TOfindPlayerAintoBoardArray;
+  if (ci == lc->pozitiaThunder_InArray_cumArVeniY && cj == lc->pozitiaThunder_InArray_cumArVeniX &&
+      !lc->_thunderAFostLuat) {
+    lc->removeChild(lc->getChildByName("_thunder"));
+    lc->_thunderAFostLuat = true;
+  }
+  if (ci == lc->pozitiaKEY_InArray_cumArVeniY && cj == lc->pozitiaKEY_InArray_cumArVeniX && !aiLuatDejaKEY) {
+    lc->removeChild(lc->getChildByName("_key"));
+    aiLuatDejaKEY = true;
+    if (lc->_doors) lc->_doors->gotoAndStop(2);
+  } else if (ci == lc->pozitiaDOORS_InArray_cumArVeniY && cj == lc->pozitiaDOORS_InArray_cumArVeniX &&
+             aiLuatDejaKEY) {
+    finish();
+    return true;
+  }
+  return false;
+}
+
+void playerA::finish() {
+  levelController()->_playerAFINISH = true;
+  runtime().after(weak_from_this(), kFinishDelayMs, [this] {
+    std::weak_ptr<playerA> self = std::static_pointer_cast<playerA>(shared_from_this());
+    runtime().tween(shared_from_this(), kShrinkSeconds,
+                    {{rt::TweenProp::X, x + kCellPx / 2},
+                     {rt::TweenProp::Y, y + kCellPx / 2},
+                     {rt::TweenProp::ScaleX, 0.1},
+                     {rt::TweenProp::ScaleY, 0.1}},
+                    [self] {
+                      auto p = self.lock();
+                      if (!p) return;
+                      if (LevelController* lc = p->levelController()) {
+                        lc->_enemyATRAIESTE = false;
+                        lc->_enemyBTRAIESTE = false;
+                        lc->_enemyCTRAIESTE = false;
+                      }
+                      p->park();
+                    });
+  });
+}
+
+void playerA::layBomb() {
+  LevelController* lc = levelController();
+  if (bombaInCursDeExplozie) return;
+  lc->addChild(std::make_shared<bomb>(runtime()));
+  if (lc->_touchController) lc->moveToTop(lc->_touchController.get());
+  bombaInCursDeExplozie = true;
+  lc->countBomb -= 1;
+  // The last bomb of the budget keeps laying blocked for the rest of the level.
+  if (lc->countBomb != 0)
+    runtime().after(weak_from_this(), kBombBlockMs, [this] { bombaInCursDeExplozie = false; });
+}
+
+void playerA::reactivateENTER_FRAME() {
+  LevelController* lc = levelController();
+  if (!lc || !lc->_playerATRAIESTE) return;
+  key_left = key_right = key_up = key_down = space_down = false;
+  arm();
+}
+
+void playerA::park() {
+  // A zero-length tween of x and y ends whatever tween is moving them (a step or the shrink).
+  runtime().tween(shared_from_this(), 0, {{rt::TweenProp::X, 0}, {rt::TweenProp::Y, 0}});
+  x = 0;
+  y = 0;
+  visible = false;
+}
+
+}  // namespace game

@@ -1,0 +1,60 @@
+#pragma once
+
+// The player's figure: walks one cell per press (arrow keys or the touch pad), takes the
+// power-up and the key, opens the door, finishes through it, and lays the bombs.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "runtime/runtime.h"
+
+namespace game {
+
+class LevelController;
+
+class playerA : public rt::Clip {
+ public:
+  explicit playerA(rt::Runtime& runtime);
+  void reflect(rt::Fields& f) override;
+
+  std::shared_ptr<rt::Clip> character;
+  std::shared_ptr<rt::DisplayObject> colisionPoint;
+  bool key_left = false, key_right = false, key_up = false, key_down = false, space_down = false;
+  bool aiLuatDejaKEY = false;
+  bool bombaInCursDeExplozie = false;
+  std::int32_t i_tempNR_TOfindPlayerAintoBoardArray = 1;
+  std::int32_t j_tempNR_TOfindPlayerAintoBoardArray = 1;
+  std::array<std::array<int, 14>, 9> board{};
+
+  // The key name under which KeyDown is registered with the runtime's key-down listeners;
+  // others detach the figure's keyboard input by removing it.
+  std::string keyListenerKey() const;
+
+  void KeyDown(int keyCode);
+  void keyControl(const rt::TapEvent& e);
+  void execute();
+  void findPlayerAintoBoardArray();
+  void reactivateENTER_FRAME();
+
+  LevelController* levelController() const;
+  // Leaves play: (0, 0) of the level controller, hidden. A step or shrink still under way is
+  // ended too, so that it cannot carry the parked figure back onto the board.
+  void park();
+
+ protected:
+  void init() override;
+
+ private:
+  void arm();
+  void disarm();
+  // A move press in one direction; true when it finished the level.
+  bool move(int di, int dj, const char* label);
+  void layBomb();
+  void finish();
+  bool touchesWalker() const;
+  std::uint64_t serial_;
+};
+
+}  // namespace game

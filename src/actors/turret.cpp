@@ -1,0 +1,109 @@
+#include "actors/turret.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "actors/player.h"
+#include "level/level_controller.h"
+
+namespace game {
+
+namespace {
+constexpr double kBowX = 670;
+constexpr double kBowY = 180;
+constexpr double kMargin = 200;  // how far past the left and top edges a projectile may fly
+}  // namespace
+
+Reclaimer::Reclaimer(rt::Runtime& runtime) : rt::DisplayObject(runtime) {
+  _bow = std::make_shared<rt::Clip>(runtime, "bow");
+}
+
+void Reclaimer::reflect(rt::Fields& f) {
+  f("particlesCurrent", particlesCurrent);
+  f("particlesTotal", particlesTotal);
+  f("particleSpeed", particleSpeed);
+  f.objects("particlesArray", particlesArray);
+  f("radians", radians);
+  f.object("_bow", _bow);
+}
+
+LevelController* Reclaimer::levelController() const {
+  return dynamic_cast<LevelController*>(parent());
+}
+
+void Reclaimer::init() {
+  _bow->x = kBowX;
+  _bow->y = kBowY;
+  addChild(_bow);
+  radians = 180 / std::numbers::pi;
+  particlesArray.clear();
+  frame_ = runtime().onEnterFrame(weak_from_this(), [this] { onEnterFrameLoop(); });
+}
+
+void Reclaimer::onEnterFrameLoop() {
+  LevelController* lc = levelController();
+  if (!lc || !lc->_playerA) {
+    stopFiring();
+    return;
+  }
+  if (!lc->_playerATRAIESTE || lc->_playerAFINISH || lc->countdown_number <= 0) {
+    stopFiring();
+    return;
+  }
+  if (lc->_destroyParticleBoolean) {
+    stopFiring();
+    return;
+  }
+  createThing(*_bow, *lc->_playerA);
+  updateParticle();
+}
+
+void Reclaimer::stopFiring() {
+  auto inFlight = particlesArray;
+  for (const auto& p : inFlight) destroyParticle(p);
+  if (frame_ != 0) runtime().stopEnterFrame(frame_);
+  frame_ = 0;
+}
+
+void Reclaimer::createThing(rt::DisplayObject& launcher, rt::DisplayObject& target) {
+  if (particlesCurrent >= particlesTotal) return;
+  ++particlesCurrent;
+  auto p = std::make_shared<Particle>(runtime());
+  const rt::Rect size = launcher.bounds();
+  p->x = launcher.x + size.w / 2;
+  p->y = launcher.y + size.h / 2;
+  // Aimed from position to position, not from centre to centre.
+  p->rot = std::atan2(launcher.y - target.y, launcher.x - target.x);
+  p->xSpeed = std::cos(p->rot) * radians / particleSpeed;
+  p->ySpeed = std::sin(p->rot) * radians / particleSpeed;
+  particlesArray.push_back(p);
+  addChild(p);
+}
+
+void Reclaimer::updateParticle() {
+  LevelController* lc = levelController();
+  rt::DisplayObject* hitArea = lc && lc->_playerA ? lc->_playerA->colisionPoint.get() : nullptr;
+  auto inFlight = particlesArray;  // removal edits the list
+  for (const auto& p : inFlight) {
+    p->x -= p->xSpeed;
+    p->y -= p->ySpeed;
+    if (hitArea && p->hitTestObject(*hitArea)) {
+      destroyParticle(p);
+      lc->countdown_number = 0;
+    } else if (p->x < -kMargin || p->x > rt::Runtime::kDesignWidth || p->y < -kMargin ||
+               p->y > rt::Runtime::kDesignHeight) {
+      destroyParticle(p);
+    }
+  }
+}
+
+void Reclaimer::destroyParticle(const std::shared_ptr<Particle>& p) {
+  auto it = std::find(particlesArray.begin(), particlesArray.end(), p);
+  if (it == particlesArray.end()) return;
+  --particlesCurrent;
+  particlesArray.erase(it);
+  removeChild(p.get());
+}
+
+}  // namespace game

@@ -1,0 +1,55 @@
+#pragma once
+
+// The turret: a launcher at the board's right edge that fires one projectile at a time at the
+// figure, aimed once at launch. A hit sets the seconds left to 0.
+
+#include <memory>
+#include <vector>
+
+#include "runtime/runtime.h"
+
+namespace game {
+
+class LevelController;
+
+class Particle : public rt::Clip {
+ public:
+  explicit Particle(rt::Runtime& runtime) : rt::Clip(runtime, "Particle") {}
+  void reflect(rt::Fields& f) override {
+    f("rot", rot);
+    f("xSpeed", xSpeed);
+    f("ySpeed", ySpeed);
+  }
+  double rot = 0, xSpeed = 0, ySpeed = 0;
+};
+
+class Reclaimer : public rt::DisplayObject {
+ public:
+  explicit Reclaimer(rt::Runtime& runtime);
+  std::string className() const override { return "Reclaimer"; }
+  void reflect(rt::Fields& f) override;
+
+  int particlesCurrent = 0;
+  int particlesTotal = 1;
+  double particleSpeed = 15;
+  std::vector<std::shared_ptr<Particle>> particlesArray;
+  double radians = 0;
+  std::shared_ptr<rt::Clip> _bow;
+
+  void onEnterFrameLoop();
+  void createThing(rt::DisplayObject& launcher, rt::DisplayObject& target);
+  void updateParticle();
+  void destroyParticle(const std::shared_ptr<Particle>& p);
+  bool firing() const { return frame_ != 0; }
+  LevelController* levelController() const;
+
+ protected:
+  void init() override;
+
+ private:
+  // Removes every projectile in flight and ends the per-frame callback for good.
+  void stopFiring();
+  rt::Runtime::FrameId frame_ = 0;
+};
+
+}  // namespace game

@@ -1,0 +1,210 @@
+#include "actors/walker.h"
+
+#include <cmath>
+
+#include "actors/player.h"
+#include "level/level_controller.h"
+
+namespace game {
+
+namespace {
+
+constexpr rt::Ms kStepMs = 1000;
+constexpr double kStepSeconds = 0.8;
+constexpr double kCellPx = 50;
+constexpr int kMark = 8;
+
+const char* clipClass(enemy::Variant v) {
+  switch (v) {
+    case enemy::Variant::A:
+      return "enemy";
+    case enemy::Variant::B:
+      return "enemyb";
+    case enemy::Variant::C:
+      break;
+  }
+  return "enemyc";
+}
+
+}  // namespace
+
+enemy::enemy(rt::Runtime& runtime, Variant v)
+    : rt::Clip(runtime, clipClass(v)),
+      variant(v),
+      i_tempNR_TOfindEnemyAintoBoardArray(startRow()),
+      j_tempNR_TOfindEnemyAintoBoardArray(startCol()) {
+  colisionPointEnemy = childNamed("colisionPointEnemy");
+}
+
+std::shared_ptr<enemy> makeEnemyA(rt::Runtime& runtime) {
+  return std::make_shared<enemy>(runtime, enemy::Variant::A);
+}
+std::shared_ptr<enemy> makeEnemyB(rt::Runtime& runtime) {
+  return std::make_shared<enemy>(runtime, enemy::Variant::B);
+}
+std::shared_ptr<enemy> makeEnemyC(rt::Runtime& runtime) {
+  return std::make_shared<enemy>(runtime, enemy::Variant::C);
+}
+
+void enemy::reflect(rt::Fields& f) {
+  f.object("colisionPointEnemy", colisionPointEnemy);
+  f("i_tempNR_TOfindEnemyAintoBoardArray", i_tempNR_TOfindEnemyAintoBoardArray);
+  f("j_tempNR_TOfindEnemyAintoBoardArray", j_tempNR_TOfindEnemyAintoBoardArray);
+  f("_left", _left);
+  f("_right", _right);
+  f("_up", _up);
+  f("_down", _down);
+  f("decideEnemyDirectionNumber", decideEnemyDirectionNumber);
+  f.grid("board", board);
+}
+
+int enemy::startRow() const {
+  switch (variant) {
+    case Variant::A:
+    case Variant::B:
+      return 6;
+    case Variant::C:
+      break;
+  }
+  return 4;
+}
+
+int enemy::startCol() const {
+  switch (variant) {
+    case Variant::A:
+      return 3;
+    case Variant::B:
+      return 7;
+    case Variant::C:
+      break;
+  }
+  return 9;
+}
+
+LevelController* enemy::levelController() const {
+  return dynamic_cast<LevelController*>(parent());
+}
+
+bool& enemy::aliveFlag() const {
+  LevelController* lc = levelController();
+  // Off the board a walker obeys nothing; hand out a flag of its own that nobody reads.
+  static bool offBoard = false;
+  if (!lc) return offBoard = false;
+  switch (variant) {
+    case Variant::A:
+      return lc->_enemyATRAIESTE;
+    case Variant::B:
+      return lc->_enemyBTRAIESTE;
+    case Variant::C:
+      break;
+  }
+  return lc->_enemyCTRAIESTE;
+}
+
+int enemy::drawDirection(double u) {
+  return static_cast<int>(std::floor(3 * u + 1 + 0.5));
+}
+
+void enemy::init() {
+  for (auto& row : board) row.fill(0);
+  x = kCellPx * startCol();
+  y = kCellPx * startRow();
+  i_tempNR_TOfindEnemyAintoBoardArray = startRow();
+  j_tempNR_TOfindEnemyAintoBoardArray = startCol();
+  board[startRow()][startCol()] = kMark;
+  movesEnemy();
+}
+
+void enemy::park() {
+  x = 0;
+  y = 0;
+  visible = false;
+}
+
+void enemy::movesEnemy() {
+  LevelController* lc = levelController();
+  if (!lc) return;
+  playerA* figure = lc->_playerA.get();
+  if (figure && figure->colisionPoint && colisionPointEnemy &&
+      colisionPointEnemy->hitTestObject(*figure->colisionPoint)) {
+    lc->_playerATRAIESTE = false;
+    runtime().removeKeyListener(figure->keyListenerKey());
+    figure->park();
+    park();
+    aliveFlag() = false;
+    return;
+  }
+  if (!lc->_playerATRAIESTE) {
+    park();
+    return;
+  }
+  if (aliveFlag()) {
+    walk();
+    runtime().after(weak_from_this(), kStepMs, [this] { movesEnemy(); });
+    return;
+  }
+  park();
+}
+
+void enemy::findPlayerAintoBoardArray() {
+  for (std::size_t i = 0; i < board.size(); ++i)
+    for (std::size_t j = 0; j < board[i].size(); ++j)
+      if (board[i][j] == kMark) {
+        i_tempNR_TOfindEnemyAintoBoardArray = static_cast<std::int32_t>(i);
+        j_tempNR_TOfindEnemyAintoBoardArray = static_cast<std::int32_t>(j);
+        return;
+      }
+}
+
+bool enemy::tryDirection(int di, int dj, const char* label) {
+  gotoAndPlay(label);
+  findPlayerAintoBoardArray();
+  const int i = i_tempNR_TOfindEnemyAintoBoardArray;
+  const int j = j_tempNR_TOfindEnemyAintoBoardArray;
+  const int ti = i + di, tj = j + dj;
+  // The own grid has no row 9; the border walls keep a valid board from ever asking for it.
+  const bool inside = ti >= 0 && ti < static_cast<int>(board.size()) && tj >= 0 && tj < 14;
+  if (!inside || levelController()->level[ti][tj] != 0) return false;
+  if (dj != 0)
+    runtime().tween(shared_from_this(), kStepSeconds, {{rt::TweenProp::X, x + kCellPx * dj}});
+  else
+    runtime().tween(shared_from_this(), kStepSeconds, {{rt::TweenProp::Y, y + kCellPx * di}});
+  board[i][j] = 0;
+  board[ti][tj] = kMark;
+  i_tempNR_TOfindEnemyAintoBoardArray = ti;
+  j_tempNR_TOfindEnemyAintoBoardArray = tj;
+  return true;
+}
+
+void enemy::walk() {
+  walkFrom(drawDirection(runtime().random()));
+}
+
+void enemy::walkFrom(int d) {
+  decideEnemyDirectionNumber = d;
+  _left = d == 1;
+  _right = d == 2;
+  _up = d == 3;
+  _down = d == 4;
+
+  // From the drawn direction onward, in the fixed order; a blocked direction hands over to the
+  // next, and a blocked down ends the step where the walker stands.
+  if (_left) {
+    if (tryDirection(0, -1, "left")) return;
+    _left = false;
+    _right = true;
+  }
+  if (_right) {
+    if (tryDirection(0, 1, "right")) return;
+    _right = false;
+    _up = true;
+  }
+  if (_up) {
+    if (tryDirection(-1, 0, "up")) return;
+    _up = false;
+    _down = true;
+  }
+  if (_down) tryDirection(1, 0, "down");
+}
+
+}  // namespace game

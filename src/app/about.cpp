@@ -1,0 +1,116 @@
+#include "app/about.h"
+
+#include "app/main.h"
+
+namespace game {
+
+namespace {
+
+constexpr int kExplosionFrames[] = {8, 11, 13, 15};
+
+void setSwitch(rt::DisplayObject* sw, bool music, bool on) {
+  if (!sw) return;
+  auto show = [sw](const char* child, bool visible) {
+    if (rt::DisplayObject* c = sw->getChildByName(child)) c->visible = visible;
+  };
+  show("musicPNG", music);
+  show("soundFxPNG", !music);
+  show("xx", !on);
+  show("wi", on);
+  sw->runtime().markDirty();
+}
+
+}  // namespace
+
+aboutMC::aboutMC(rt::Runtime& runtime) : rt::Clip(runtime, "aboutMC") {
+  addFrameScript(5, [this] {
+    if (!soundFxOn()) return;
+    _explodeSound.emplace(rt_, "explodeSound");
+    _explodeSound->play();
+  });
+  for (int frame : kExplosionFrames) addFrameScript(frame, [this] { explode(); });
+  addFrameScript(kOpenFrame, [this] { opened(); });
+}
+
+void aboutMC::reflect(rt::Fields& f) {
+  f.object("back", getChildByName("back"));
+  f.object("musicBtn", getChildByName("musicBtn"));
+  f.object("soundFx", getChildByName("soundFx"));
+}
+
+game::main* aboutMC::shell() const {
+  return dynamic_cast<game::main*>(parent());
+}
+
+bool aboutMC::soundFxOn() const {
+  auto* m = shell();
+  return m && m->soundFxBoolean;
+}
+
+void aboutMC::explode() {
+  if (!soundFxOn()) return;
+  if (!_explodeSound) _explodeSound.emplace(rt_, "explodeSound");
+  _explodeSound->play();
+}
+
+rt::TapHandler aboutMC::guarded(void (aboutMC::*handler)()) {
+  std::weak_ptr<rt::DisplayObject> self = weak_from_this();
+  return [self, this, handler](const rt::TapEvent&) {
+    if (auto alive = self.lock()) (this->*handler)();
+  };
+}
+
+void aboutMC::opened() {
+  stop();
+  _clickSound.emplace(rt_, "clickSound");
+  if (auto* back = getChildByName("back"))
+    back->on(rt::TapKind::Click, "returnToMainMenuFromAbout", guarded(&aboutMC::returnToMainMenuFromAbout));
+  showSwitches();
+  if (auto* m = getChildByName("musicBtn"))
+    m->on(rt::TapKind::Click, "changeMusicBtn", guarded(&aboutMC::changeMusicBtn));
+  if (auto* s = getChildByName("soundFx"))
+    s->on(rt::TapKind::Click, "changeSoundFx", guarded(&aboutMC::changeSoundFx));
+}
+
+void aboutMC::showSwitches() {
+  auto* m = shell();
+  if (!m) return;
+  setSwitch(getChildByName("musicBtn"), true, m->musicBoolean);
+  setSwitch(getChildByName("soundFx"), false, m->soundFxBoolean);
+}
+
+void aboutMC::disarm() {
+  if (auto* back = getChildByName("back")) back->off(rt::TapKind::Click, "returnToMainMenuFromAbout");
+  if (auto* m = getChildByName("musicBtn")) m->off(rt::TapKind::Click, "changeMusicBtn");
+  if (auto* s = getChildByName("soundFx")) s->off(rt::TapKind::Click, "changeSoundFx");
+}
+
+void aboutMC::changeMusicBtn() {
+  auto* m = shell();
+  if (!m) return;
+  m->musicBoolean = !m->musicBoolean;
+  setSwitch(getChildByName("musicBtn"), true, m->musicBoolean);
+  if (m->soundFxBoolean && _clickSound) _clickSound->play();
+}
+
+void aboutMC::changeSoundFx() {
+  auto* m = shell();
+  if (!m) return;
+  m->soundFxBoolean = !m->soundFxBoolean;
+  setSwitch(getChildByName("soundFx"), false, m->soundFxBoolean);
+  // Turning effects on is confirmed by the click itself; turning them off is silent.
+  if (m->soundFxBoolean && _clickSound) _clickSound->play();
+}
+
+void aboutMC::returnToMainMenuFromAbout() {
+  disarm();
+  auto* m = shell();
+  if (m && m->soundFxBoolean && _clickSound) _clickSound->play();
+  std::weak_ptr<rt::DisplayObject> self = weak_from_this();
+  rt_.tween(shared_from_this(), 2, {{rt::TweenProp::Alpha, 0}}, [self] {
+    if (auto s = self.lock()) s->y = -900;
+  });
+  if (m) m->armTitleButtons();
+}
+
+}  // namespace game

@@ -1,0 +1,79 @@
+#pragma once
+
+// The main controller: the app's root clip. It owns the three screens, the click sound and the
+// two sound settings, starts the banner and handles the title's and the level-select screen's
+// buttons. Level controllers are its children while they run.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/runtime.h"
+
+namespace game {
+
+class LevelController;
+class aboutMC;
+class ProjectedPanel;
+
+class main : public rt::Clip {
+ public:
+  explicit main(rt::Runtime& runtime);
+  std::string className() const override { return "main"; }
+  void reflect(rt::Fields& f) override;
+
+  std::shared_ptr<rt::TextField> ggg;                      // storage-permission status line
+  std::array<std::shared_ptr<LevelController>, 9> _level;  // _level1 .. _level9
+  std::string str;                                         // the progress file's text as last read
+  bool musicBoolean = true;
+  bool soundFxBoolean = true;
+  std::shared_ptr<rt::Clip> _coperta;
+  std::shared_ptr<aboutMC> _about;
+  std::shared_ptr<rt::Clip> _selectLevel;
+  std::vector<std::shared_ptr<rt::DisplayObject>> selectArrayLevelPoint;
+  rt::Sound _clickSound;
+
+  // Opens the level-select screen's logic: reads progress, arms Back and (later) the points.
+  void checkWhichLevelisDisponible();
+  // Arms playbtn (click), aboutbtn (click) and exitbtn (press).
+  void armTitleButtons();
+  void disarmTitleButtons();
+  // Stores a won level's unlock value by the progress file's rule.
+  void writeProgress(int unlockValue);
+
+  // Handlers (public so tests can call them as a tap would).
+  void playSelectLevel();
+  void about();
+  void exitApp();
+  void returnToMainMenu();
+  void playLevel(const rt::TapEvent& e);
+
+  // The title's inner panel picture, drawn through the root's perspective.
+  const ProjectedPanel* titlePanel() const { return titlePanel_.get(); }
+
+ protected:
+  // The permission check and the set-up of the screens; runs once, as the root is put on the
+  // stage at start-up (before any event can reach the app).
+  void init() override;
+
+ private:
+  void setinit();
+  void startADS();
+  void setupPerspective();
+  void placeTitlePanel();
+  void armUnlockedPoints();
+  void disarmPoints();
+  rt::DisplayObject* titleButton(const char* name) const;
+  // Wraps a handler so that it runs only while the main controller exists.
+  rt::TapHandler guarded(void (main::*handler)());
+
+  rt::BannerService* banner_ = nullptr;  // null when the service is unsupported
+  std::filesystem::path F;
+  std::uint64_t selectOpening_ = 0;  // drops a pending arming when the screen is left
+  std::shared_ptr<ProjectedPanel> titlePanel_;
+};
+
+}  // namespace game

@@ -1,0 +1,174 @@
+#include "bombs/bomb.h"
+
+#include "actors/player.h"
+#include "actors/walker.h"
+#include "level/level_controller.h"
+
+namespace game {
+
+namespace {
+
+constexpr rt::Ms kFuseMs = 3000;
+constexpr rt::Ms kStandardCleanUpMs = 1000;
+constexpr rt::Ms kArmCleanUpMs = 950;
+constexpr rt::Ms kCentreCleanUpMs = 1200;
+constexpr double kCellPx = 50;
+
+struct Direction {
+  int di, dj;
+};
+// The order in which blasts clear bricks and the double blast walks its rings.
+constexpr Direction kRightLeftDownUp[] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
+
+// Removes a blast clip from wherever it stands, unless it is already gone.
+void removeClip(const std::weak_ptr<rt::Clip>& clip) {
+  if (auto c = clip.lock()) c->removeFromParent();
+}
+
+}  // namespace
+
+bomb::bomb(rt::Runtime& runtime)
+    : rt::Clip(runtime, "bomb"), _explodeSound(runtime, "explodeSound"), _zombiePain(runtime, "zombiePain") {}
+
+void bomb::reflect(rt::Fields& f) {
+  f("i_position", i_position);
+  f("j_position", j_position);
+}
+
+LevelController* bomb::levelController() const {
+  return dynamic_cast<LevelController*>(parent());
+}
+
+void bomb::init() {
+  LevelController* lc = levelController();
+  if (lc && lc->_playerA) {
+    x = lc->_playerA->x;
+    y = lc->_playerA->y;
+    i_position = lc->_playerA->i_tempNR_TOfindPlayerAintoBoardArray;
+    j_position = lc->_playerA->j_tempNR_TOfindPlayerAintoBoardArray;
+  }
+  // Tied to the bomb: a level torn down early takes its fuse with it.
+  runtime().after(weak_from_this(), kFuseMs, [this] { activate_explosion_poof(); });
+}
+
+int bomb::cell(int r, int c) const {
+  LevelController* lc = levelController();
+  if (!lc || r < 0 || r >= static_cast<int>(lc->level.size()) || c < 0 || c >= kBoardCols) return kWall;
+  return lc->level[r][c];
+}
+
+bool bomb::clearIfBrick(int r, int c) {
+  if (cell(r, c) != kBrick) return false;
+  levelController()->clearBrick(r, c);
+  return true;
+}
+
+void bomb::activate_explosion_poof() {
+  LevelController* lc = levelController();
+  if (!lc) return;
+  visible = false;
+  if (lc->soundFx()) _explodeSound.play();
+  if (!lc->_playerATRAIESTE) {
+    lc->removeChild(this);  // the runtime keeps this bomb alive until the call returns
+    return;
+  }
+  if (lc->_thunderAFostLuat) {
+    explozieDubla();
+    return;
+  }
+  standardBlast();
+}
+
+std::shared_ptr<rt::Clip> bomb::placePoof(double px, double py) {
+  auto poof = std::make_shared<rt::Clip>(runtime(), "poof");
+  poof->x = px;
+  poof->y = py;
+  levelController()->addChild(poof);
+  poofs_.push_back(poof);
+  return poof;
+}
+
+void bomb::hitTests(std::initializer_list<rt::DisplayObject*> clips) {
+  hitTests(std::vector<rt::DisplayObject*>(clips));
+}
+
+void bomb::hitTests(const std::vector<rt::DisplayObject*>& clips) {
+  LevelController* lc = levelController();
+  auto touches = [&clips](const rt::DisplayObject* point) {
+    if (!point) return false;
+    for (rt::DisplayObject* clip : clips) {
+      rt::DisplayObject* own = clip ? clip->getChildByName("colisionPointPoof") : nullptr;
+      if (own && own->hitTestObject(*point)) return true;
+    }
+    return false;
+  };
+
+  if (lc->_playerA && touches(lc->_playerA->colisionPoint.get())) {
+    runtime().removeKeyListener(lc->_playerA->keyListenerKey());
+    lc->_playerA->park();
+    lc->_playerATRAIESTE = false;
+  }
+  // The flags are the level controller's own: a walker the level never placed has no parent.
+  const std::pair<enemy*, bool*> walkers[] = {{lc->_enemyA.get(), &lc->_enemyATRAIESTE},
+                                              {lc->_enemyB.get(), &lc->_enemyBTRAIESTE},
+                                              {lc->_enemyC.get(), &lc->_enemyCTRAIESTE}};
+  for (const auto& [walker, flag] : walkers) {
+    if (!walker || !touches(walker->colisionPointEnemy.get())) continue;
+    *flag = false;
+    walker->visible = false;
+    if (lc->soundFx()) _zombiePain.play();
+  }
+}
+
+void bomb::standardBlast() {
+  const int i = i_position, j = j_position;
+  std::vector<rt::DisplayObject*> clips;
+  clips.push_back(placePoof(x, y).get());
+  if (cell(i, j - 1) != kWall) clips.push_back(placePoof(x - kCellPx, y).get());
+  if (cell(i, j + 1) != kWall) clips.push_back(placePoof(x + kCellPx, y).get());
+  if (cell(i - 1, j) != kWall) clips.push_back(placePoof(x, y - kCellPx).get());
+  if (cell(i + 1, j) != kWall) clips.push_back(placePoof(x, y + kCellPx).get());
+  hitTests(clips);
+
+  runtime().after(weak_from_this(), kStandardCleanUpMs, [this] {
+    auto placed = std::move(poofs_);
+    poofs_.clear();
+    for (const auto& c : placed) c->removeFromParent();
+    removeFromParent();  // the runtime keeps this bomb alive until the call returns
+  });
+
+  for (const auto& d : kRightLeftDownUp) clearIfBrick(i + d.di, j + d.dj);
+}
+
+void bomb::explozieDubla() {
+  const int i = i_position, j = j_position;
+  std::shared_ptr<rt::Clip> centre = placePoof(x, y);
+  runtime().after(weak_from_this(), kCentreCleanUpMs, [this, centre = std::weak_ptr<rt::Clip>(centre)] {
+    removeClip(centre);
+    poofs_.clear();
+    removeFromParent();  // the runtime keeps this bomb alive until the call returns
+  });
+
+  // First ring: it clears its bricks as it goes, so the second ring passes through them.
+  for (const auto& d : kRightLeftDownUp) {
+    const int value = cell(i + d.di, j + d.dj);
+    if (value != kFree && value != kBrick) continue;
+    auto arm = placePoof(x + kCellPx * d.dj, y + kCellPx * d.di);
+    hitTests({centre.get(), arm.get()});
+    runtime().after(weak_from_this(), kArmCleanUpMs,
+                    [arm = std::weak_ptr<rt::Clip>(arm)] { removeClip(arm); });
+    clearIfBrick(i + d.di, j + d.dj);
+  }
+  for (const auto& d : kRightLeftDownUp) {
+    if (cell(i + d.di, j + d.dj) != kFree) continue;
+    const int value = cell(i + 2 * d.di, j + 2 * d.dj);
+    if (value != kFree && value != kBrick) continue;
+    auto arm = placePoof(x + 2 * kCellPx * d.dj, y + 2 * kCellPx * d.di);
+    hitTests({arm.get()});
+    runtime().after(weak_from_this(), kArmCleanUpMs,
+                    [arm = std::weak_ptr<rt::Clip>(arm)] { removeClip(arm); });
+    clearIfBrick(i + 2 * d.di, j + 2 * d.dj);
+  }
+}
+
+}  // namespace game

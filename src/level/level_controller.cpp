@@ -1,0 +1,404 @@
+#include "level/level_controller.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "actors/player.h"
+#include "actors/turret.h"
+#include "actors/walker.h"
+#include "app/main.h"
+
+namespace game {
+namespace {
+
+constexpr int kCellPx = 50;
+constexpr rt::Ms kTickMs = 1000;
+constexpr rt::Ms kPickupRevealMs = 3500;
+constexpr rt::Ms kHideFigureMs = 800;
+constexpr rt::Ms kLeaveDelayMs = 1500;
+constexpr double kFadeSeconds = 3;
+constexpr double kBannerSlideSeconds = 1;
+constexpr int kMusicLoops = 9999;
+constexpr const char* kBannerHandler = "startPlay";
+constexpr const char* kBackHandler = "returnSelectLevel";
+
+// HUD look: parchment text on a dark castle-stone box with a gold rim, matching the banner art.
+constexpr rt::Color kHudText{255, 226, 140, 255};
+constexpr rt::Color kHudBackground{46, 36, 30, 255};
+constexpr rt::Color kHudBorder{201, 160, 72, 255};
+
+std::shared_ptr<rt::Clip> makeClip(rt::Runtime& runtime, const char* cls, const char* name) {
+  auto c = std::make_shared<rt::Clip>(runtime, cls);
+  c->name = name;
+  return c;
+}
+
+std::shared_ptr<rt::TextField> makeHudBox(rt::Runtime& runtime, const char* name) {
+  auto t = std::make_shared<rt::TextField>(runtime, 99, 30);
+  t->name = name;
+  return t;
+}
+
+}  // namespace
+
+LevelController::LevelController(rt::Runtime& runtime, int levelNumber)
+    : rt::DisplayObject(runtime),
+      number(levelNumber),
+      row(levelRow(levelNumber)),
+      countdown_number(row.seconds),
+      countBomb(row.bombs),
+      _bgSound(runtime, "bgSound"),
+      _crowd(runtime, "crowd"),
+      _nextLevSound(runtime, "nextLevSound"),
+      _clickSound(runtime, "clickSound") {
+  _playerA = std::make_shared<playerA>(runtime);
+  _enemyA = makeEnemyA(runtime);
+  _enemyB = makeEnemyB(runtime);
+  _enemyC = makeEnemyC(runtime);
+  // Names only for the dump; nothing looks these objects up by name.
+  for (auto [obj, nm] : {std::pair<rt::DisplayObject*, const char*>{_playerA.get(), "_playerA"},
+                         {_enemyA.get(), "_enemyA"},
+                         {_enemyB.get(), "_enemyB"},
+                         {_enemyC.get(), "_enemyC"}})
+    if (obj->name.empty()) obj->name = nm;
+  _backToMenu = makeClip(runtime, "backToMenu", "_backToMenu");
+  _copaci = makeClip(runtime, "copaci", "_copaci");
+  _doors = makeClip(runtime, "doors", "_doors");
+  _touchController = makeClip(runtime, "touchController", "_touchController");
+  _medievalBanner = makeClip(runtime, "medievalBanner", "_medievalBanner");
+  medievalText = _medievalBanner->child<rt::TextField>("medievalText");
+  countdownTXT = makeHudBox(runtime, "countdownTXT");
+  countBombTXT = makeHudBox(runtime, "countBombTXT");
+  displayForm(row.seconds);  // fills minute and remainingSeconds
+}
+
+LevelController::~LevelController() = default;
+
+void LevelController::reflect(rt::Fields& f) {
+  f("number", number);
+  f.grid("level", level);
+  f("pozitiaDOORS_InArray_cumArVeniX", pozitiaDOORS_InArray_cumArVeniX);
+  f("pozitiaDOORS_InArray_cumArVeniY", pozitiaDOORS_InArray_cumArVeniY);
+  f("pozitiaKEY_InArray_cumArVeniX", pozitiaKEY_InArray_cumArVeniX);
+  f("pozitiaKEY_InArray_cumArVeniY", pozitiaKEY_InArray_cumArVeniY);
+  f("pozitiaThunder_InArray_cumArVeniX", pozitiaThunder_InArray_cumArVeniX);
+  f("pozitiaThunder_InArray_cumArVeniY", pozitiaThunder_InArray_cumArVeniY);
+  f("_playerATRAIESTE", _playerATRAIESTE);
+  f("_playerAFINISH", _playerAFINISH);
+  f("_enemyATRAIESTE", _enemyATRAIESTE);
+  f("_enemyBTRAIESTE", _enemyBTRAIESTE);
+  f("_enemyCTRAIESTE", _enemyCTRAIESTE);
+  f("_thunderAFostLuat", _thunderAFostLuat);
+  f("_destroyParticleBoolean", _destroyParticleBoolean);
+  f("countdown_number", countdown_number);
+  f("countBomb", countBomb);
+  f.object("_playerA", _playerA);
+  f.object("_enemyA", _enemyA);
+  f.object("_enemyB", _enemyB);
+  f.object("_enemyC", _enemyC);
+  f.object("_backToMenu", _backToMenu);
+  f.object("_copaci", _copaci);
+  f.object("_doors", _doors);
+  f.object("_touchController", _touchController);
+  f.object("_medievalBanner", _medievalBanner);
+  f.object("medievalText", medievalText);
+  f.object("countdownTXT", countdownTXT);
+  f.object("countBombTXT", countBombTXT);
+  f("myTextFormat", myTextFormat.font + " " + std::to_string(myTextFormat.size) +
+                        (myTextFormat.bold ? " bold" : "") + (myTextFormat.center ? " centred" : ""));
+  f("minute", minute);
+  f("remainingSeconds", remainingSeconds);
+  f("bgSoundChannel", bgSoundChannel.active());
+  f("countdown_timer", countdown_timer && countdown_timer->running());
+  f.object("_reclaimer", _reclaimer);
+}
+
+game::main* LevelController::shell() const {
+  return dynamic_cast<game::main*>(parent());
+}
+
+bool LevelController::soundFx() const {
+  const game::main* m = shell();
+  return m && m->soundFxBoolean;
+}
+
+bool LevelController::music() const {
+  const game::main* m = shell();
+  return m && m->musicBoolean;
+}
+
+// ---- Set-up
+
+void LevelController::init() {
+  level = *row.layout;
+  BuildMap();
+  createCountDown();
+}
+
+void LevelController::BuildMap() {
+  if (music()) bgSoundChannel = _bgSound.play(kMusicLoops);
+
+  _backToMenu->x = 675;
+  _backToMenu->y = 65;
+  addChild(_backToMenu);
+  _copaci->x = 695;
+  _copaci->y = 175;
+  addChild(_copaci);
+
+  if (row.powerUp)
+    calculateAndPutRandomTheKeyAndThunderUnderTheBambus();
+  else
+    calculateAndPutRandomTheKeyUnderTheBambus();
+
+  for (int i = 0; i < kBoardRows; ++i) {
+    for (int j = 0; j < kBoardCols; ++j) {
+      auto ground = std::make_shared<rt::Clip>(runtime(), "brick");
+      ground->x = kCellPx * j - (j + 1);
+      ground->y = kCellPx * i - (i + 1);
+      ground->name = "grass" + std::to_string(i) + std::to_string(j);
+      addChild(ground);
+      ground->gotoAndStop(1);
+      moveToBottom(ground.get());
+
+      auto tile = std::make_shared<rt::Clip>(runtime(), "brick");
+      tile->x = kCellPx * j;
+      tile->y = kCellPx * i;
+      tile->name = brickName(i, j);
+      addChild(tile);
+      tile->gotoAndStop(level[i][j] + 1);
+    }
+  }
+  _doors->x = kCellPx * pozitiaDOORS_InArray_cumArVeniX;
+  _doors->y = kCellPx * pozitiaDOORS_InArray_cumArVeniY;
+  addChild(_doors);
+
+  _medievalBanner->x = 150;
+  _medievalBanner->y = 100;
+  addChild(_medievalBanner);
+  if (medievalText)
+    medievalText->text = "Find the key to enter in castle. You have available " + std::string("\n") +
+                         std::to_string(row.seconds) + " seconds and " + std::to_string(row.bombs) +
+                         " bombs.";
+  std::weak_ptr<DisplayObject> self = weak_from_this();
+  _medievalBanner->on(rt::TapKind::Click, kBannerHandler, [self](const rt::TapEvent&) {
+    if (auto lc = std::static_pointer_cast<LevelController>(self.lock())) lc->startPlay();
+  });
+}
+
+void LevelController::createCountDown() {
+  myTextFormat.font = "Arial";
+  myTextFormat.size = 22;
+  myTextFormat.bold = true;
+  myTextFormat.underline = false;
+  myTextFormat.center = true;
+  myTextFormat.color = kHudText;
+
+  double boxY = 0;
+  for (const auto& box : {countdownTXT, countBombTXT}) {
+    box->x = 700;
+    box->y = boxY;
+    boxY += 35;
+    box->border = true;
+    box->background = true;
+    box->wordWrap = true;
+    box->borderColor = kHudBorder;
+    box->backgroundColor = kHudBackground;
+    box->format = myTextFormat;
+    addChild(box);
+  }
+  countBombTXT->text = std::to_string(countBomb);
+  countdownTXT->text = displayForm(countdown_number);
+}
+
+std::string LevelController::displayForm(int s) {
+  // Only a turret hit takes the count below zero, and that tick shows "00:00" anyway.
+  s = std::max(s, 0);
+  minute = (s % 3600) / 60;
+  remainingSeconds = s % 60;
+  return "0" + std::to_string(minute) + (remainingSeconds >= 10 ? ":" : ":0") +
+         std::to_string(remainingSeconds);
+}
+
+// ---- Key and power-up
+
+int LevelController::drawIndex(double u, int n) {
+  if (n <= 1) return 0;
+  int k = static_cast<int>(std::floor(u * (n - 1) + 0.5));
+  return std::clamp(k, 0, n - 1);
+}
+
+void LevelController::calculateAndPutRandomTheKeyUnderTheBambus() {
+  placePickups(false);
+}
+
+void LevelController::calculateAndPutRandomTheKeyAndThunderUnderTheBambus() {
+  placePickups(true);
+}
+
+void LevelController::placePickups(bool withPowerUp) {
+  std::vector<std::pair<int, int>> candidates;
+  for (int i = 0; i < kBoardRows; ++i)
+    for (int j = 0; j < kBoardCols; ++j)
+      if (level[i][j] == kBrick) candidates.emplace_back(i, j);
+  // Every layout has bricks; a board without any simply hides nothing.
+  if (candidates.empty()) return;
+  const int n = static_cast<int>(candidates.size());
+
+  const auto keyCell = candidates[drawIndex(runtime().random(), n)];
+  std::pair<int, int> powerCell{-1, -1};
+  if (withPowerUp) powerCell = candidates[drawIndex(runtime().random(), n)];
+
+  auto place = [this](const char* cls, const char* nm, std::pair<int, int> cell) {
+    auto clip = makeClip(runtime(), cls, nm);
+    clip->x = kCellPx * cell.second;
+    clip->y = kCellPx * cell.first;
+    addChild(clip);
+    clip->alpha = 0;
+    return std::weak_ptr<rt::Clip>(clip);
+  };
+
+  pozitiaKEY_InArray_cumArVeniX = keyCell.second;
+  pozitiaKEY_InArray_cumArVeniY = keyCell.first;
+  std::weak_ptr<rt::Clip> key = place("key", "_key", keyCell);
+  std::weak_ptr<rt::Clip> thunder;
+  if (withPowerUp) {
+    pozitiaThunder_InArray_cumArVeniX = powerCell.second;
+    pozitiaThunder_InArray_cumArVeniY = powerCell.first;
+    thunder = place("thunder", "_thunder", powerCell);
+  }
+  runtime().after(weak_from_this(), kPickupRevealMs, [key, thunder] {
+    if (auto k = key.lock()) k->alpha = 1;
+    if (auto t = thunder.lock()) t->alpha = 1;
+  });
+}
+
+// ---- Play
+
+void LevelController::startPlay() {
+  _medievalBanner->off(rt::TapKind::Click, kBannerHandler);
+  std::weak_ptr<DisplayObject> self = weak_from_this();
+  runtime().tween(_medievalBanner, kBannerSlideSeconds, {{rt::TweenProp::Y, -400}}, [self] {
+    auto lc = std::static_pointer_cast<LevelController>(self.lock());
+    if (!lc) return;
+    lc->removeChild(lc->_medievalBanner.get());
+    lc->addChild(lc->_playerA);
+    if (lc->row.walkerA) lc->addChild(lc->_enemyA);
+    if (lc->row.walkerB) lc->addChild(lc->_enemyB);
+    if (lc->row.walkerC) lc->addChild(lc->_enemyC);
+    if (lc->row.turret) {
+      lc->_reclaimer = std::make_shared<Reclaimer>(lc->runtime());
+      if (lc->_reclaimer->name.empty()) lc->_reclaimer->name = "_reclaimer";
+      lc->addChild(lc->_reclaimer);
+    }
+    lc->_touchController->y = 200;
+    lc->addChild(lc->_touchController);
+    for (const char* b : {"up", "down", "righte", "left"})
+      if (rt::DisplayObject* button = lc->_touchController->getChildByName(b)) button->alpha = 0.4;
+    if (rt::DisplayObject* button = lc->_touchController->getChildByName("putBomb")) button->alpha = 0.6;
+
+    lc->countdown_timer = std::make_unique<rt::Timer>(lc->runtime(), kTickMs);
+    lc->countdown_timer->onComplete = [self] {
+      if (auto l = std::static_pointer_cast<LevelController>(self.lock())) l->countdown_count();
+    };
+    lc->countdown_timer->start();
+    lc->_backToMenu->on(rt::TapKind::Click, kBackHandler, [self](const rt::TapEvent&) {
+      if (auto l = std::static_pointer_cast<LevelController>(self.lock())) l->returnSelectLevel();
+    });
+  });
+}
+
+void LevelController::countdown_count() {
+  countBombTXT->text = std::to_string(countBomb);
+  countdown_number -= 1;
+  countdownTXT->text = displayForm(countdown_number);
+
+  auto stopMusic = [this] {
+    if (music()) bgSoundChannel.stop();
+  };
+  if (!_playerATRAIESTE) {
+    stopMusic();
+    if (soundFx()) _crowd.play();
+    countdownTXT->text = "00:00";
+    countdown_timer->stop();
+    goToSlectLevelandRemoveThisLevel();
+  } else if (_playerAFINISH) {
+    stopMusic();
+    if (soundFx()) _nextLevSound.play();
+    countdownTXT->text = "00:00";
+    countdown_timer->stop();
+    goToSlectLevelandRemoveThisLevel();
+  } else if (countdown_number <= 0) {
+    countdown_timer->stop();
+    countdownTXT->text = "00:00";
+    stopMusic();
+    if (soundFx()) _crowd.play();
+    runtime().removeKeyListener(_playerA->keyListenerKey());
+    _enemyATRAIESTE = false;
+    _enemyBTRAIESTE = false;
+    _enemyCTRAIESTE = false;
+    _playerATRAIESTE = false;
+    std::weak_ptr<playerA> figure = _playerA;
+    runtime().after(weak_from_this(), kHideFigureMs, [figure] {
+      if (auto p = figure.lock()) p->park();
+    });
+    goToSlectLevelandRemoveThisLevel();
+  } else {
+    countdown_timer->start();
+  }
+}
+
+void LevelController::returnSelectLevel() {
+  _backToMenu->off(rt::TapKind::Click, kBackHandler);
+  if (soundFx()) _clickSound.play();
+  countdown_number = 1;
+}
+
+void LevelController::goToSlectLevelandRemoveThisLevel() {
+  if (row.turret) _destroyParticleBoolean = true;
+
+  std::weak_ptr<DisplayObject> self = weak_from_this();
+  runtime().after(self, kLeaveDelayMs, [self] {
+    auto lc = std::static_pointer_cast<LevelController>(self.lock());
+    if (!lc) return;
+    lc->runtime().tween(lc, kFadeSeconds, {{rt::TweenProp::Alpha, 0}}, [self] {
+      // Held here so that the removal below cannot free this level while it still runs.
+      auto l = std::static_pointer_cast<LevelController>(self.lock());
+      if (!l) return;
+      if (l->_reclaimer) l->removeChild(l->_reclaimer.get());
+      if (game::main* m = l->shell()) m->removeChild(l.get());
+    });
+  });
+
+  if (_playerAFINISH)
+    if (game::main* m = shell()) m->writeProgress(row.unlockValue);
+
+  runtime().after(self, kLeaveDelayMs, [self] {
+    auto lc = std::static_pointer_cast<LevelController>(self.lock());
+    if (!lc) return;
+    game::main* m = lc->shell();
+    if (!m || !m->_selectLevel) return;
+    m->_selectLevel->y = 0;
+    m->_selectLevel->alpha = 0;
+    lc->runtime().tween(m->_selectLevel, kFadeSeconds, {{rt::TweenProp::Alpha, 1}});
+    m->checkWhichLevelisDisponible();
+  });
+}
+
+// ---- Board changes during play
+
+void LevelController::clearBrick(int r, int c) {
+  const std::string nm = brickName(r, c);
+  removeChild(getChildByName(nm));
+  level[r][c] = kFree;
+  auto tile = std::make_shared<rt::Clip>(runtime(), "brick");
+  tile->name = nm;
+  tile->x = kCellPx * c;
+  tile->y = kCellPx * r;
+  addChild(tile);
+  tile->gotoAndStop(1);
+  moveToBottom(tile.get());
+}
+
+}  // namespace game

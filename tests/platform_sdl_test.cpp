@@ -1,0 +1,448 @@
+// The SDL platform layer, without a display: the frame clock, key codes and window sizes,
+// drawing into an in-memory canvas (what screenshots use) and sound with SDL's dummy device.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/audio.h"
+#include "platform/sdl/canvas.h"
+#include "platform/sdl/screenshot.h"
+#include "platform/sdl/window.h"
+#include "runtime/display.h"
+#include "runtime/runtime.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---- The frame clock
+
+TEST(SdlFrameClock, FollowsRealTimeWithoutDrift) {
+  // A minute at a display rate that does not divide the logic step: every real millisecond
+  // reaches the game once, never more.
+  platform::FrameClock clock;
+  double real = 0;
+  std::int64_t given = 0;
+  for (int i = 0; i < 60 * 75; ++i) {
+    real += 1000.0 / 75;
+    given += clock.tick(1000.0 / 75);
+    ASSERT_LE(given, real + 1e-6);
+    ASSERT_GT(given, real - platform::FrameClock::kStep - 1);
+  }
+}
+
+TEST(SdlFrameClock, AdvancesInWholeMillisecondsOnceAStepIsDue) {
+  struct Case {
+    std::vector<double> elapsed;
+    std::vector<std::int64_t> advances;
+  };
+  const std::vector<Case> cases = {
+      {{16, 1}, {0, 17}},          // nothing before a whole step, then all of it
+      {{10, 10, 10}, {0, 20, 0}},  // the fraction carries over
+      {{5000}, {16}},              // a stall counts as one step, not a burst
+      {{250}, {250}},              // the longest gap that is still real time
+      {{250.5, 0.6}, {16, 0}},     // just above it is a stall
+      {{-40, 17}, {0, 17}},        // a clock that went back gives nothing
+      {{std::numeric_limits<double>::quiet_NaN(), 17}, {0, 17}},
+  };
+  for (const Case& c : cases) {
+    platform::FrameClock clock;
+    std::vector<std::int64_t> got;
+    for (double e : c.elapsed) got.push_back(clock.tick(e));
+    EXPECT_EQ(got, c.advances) << "first gap " << c.elapsed.front();
+  }
+}
+
+TEST(SdlFrameClock, SleepsNoLongerThanTheNextStep) {
+  platform::FrameClock clock;
+  EXPECT_NEAR(clock.untilNextStep(), 1000.0 / 60, 1e-9);
+  clock.tick(10);
+  EXPECT_NEAR(clock.untilNextStep(), 1000.0 / 60 - 10, 1e-9);
+}
+
+// ---- Key codes, sizes and scales
+
+TEST(SdlKeyCode, MapsTheKeysTheGameListensTo) {
+  // SDL key codes as numbers: characters are themselves, other keys carry bit 30.
+  struct Case {
+    std::int32_t sdl;
+    int code;
+  };
+  const Case cases[] = {
+      {0x40000050, 37}, {0x40000052, 38}, {0x4000004F, 39}, {0x40000051, 40},  // arrows
+      {' ', 32},        {'\r', 13},       {0x40000058, 13},                    // Enter, keypad Enter
+      {27, 27},         {'a', 65},        {'z', 90},        {'0', 48},
+      {'9', 57},        {'-', '-'},       {'/', '/'},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::keyCode(c.sdl), c.code) << std::hex << c.sdl;
+}
+
+TEST(SdlKeyCode, KeysWithoutACharacterNeverPassForOneThatHasIt) {
+  // Home, F1, keypad 8 and left Shift: their low bits are 'J', ':', '`' and 0xE1.
+  for (std::int32_t sdl : {0x4000004A, 0x4000003A, 0x40000060, 0x400000E1}) {
+    int code = platform::keyCode(sdl);
+    EXPECT_GT(code, 0xFFFF) << std::hex << sdl;
+    EXPECT_EQ(code & 0xFFFF, sdl & 0xFFFF);
+  }
+  EXPECT_NE(platform::keyCode(0x4000004A), platform::keyCode(0x4000003A));
+}
+
+TEST(SdlWindowSize, DefaultsAndFitsSmallDesktopsAt8To5) {
+  struct Case {
+    int wantW, wantH, deskW, deskH, w, h;
+  };
+  const Case cases[] = {
+      {0, 0, 1920, 1080, 1200, 750},  // room enough
+      {0, 0, 1500, 938, 1200, 750},   // exactly 80% wide: still fits
+      {0, 0, 1280, 800, 1024, 640},   // too small both ways
+      {0, 0, 1366, 768, 983, 614},    // height-limited
+      {0, 0, 1000, 1800, 800, 500},   // width-limited (portrait)
+      {0, 0, 0, 0, 1200, 750},        // desktop unknown
+      {640, 400, 1920, 1080, 640, 400},
+  };
+  for (const Case& c : cases) {
+    platform::Size s = platform::initialSize(c.wantW, c.wantH, c.deskW, c.deskH);
+    EXPECT_EQ(s.w, c.w) << c.deskW << "x" << c.deskH;
+    EXPECT_EQ(s.h, c.h) << c.deskW << "x" << c.deskH;
+  }
+}
+
+TEST(SdlStageScale, StretchesEachAxisOnItsOwn) {
+  platform::Scale s = platform::stageScale(1200, 750);
+  EXPECT_DOUBLE_EQ(s.x, 1.5);
+  EXPECT_DOUBLE_EQ(s.y, 1.5);
+  s = platform::stageScale(1600, 500);
+  EXPECT_DOUBLE_EQ(s.x, 2);
+  EXPECT_DOUBLE_EQ(s.y, 1);
+}
+
+// ---- Drawing
+
+// An asset folder of our own: a red square, a square with a red left half, a sound, no
+// clips and no fonts (so text falls back to the system's Liberation Sans).
+class Assets : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    root_ = new fs::path(fs::temp_directory_path() / ("gravok-platform-" + std::to_string(::getpid())));
+    fs::remove_all(*root_);
+    for (const char* d : {"art", "clips", "sounds"}) fs::create_directories(*root_ / d);
+    write("art/red.svg",
+          "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10' viewBox='0 0 10 10'>"
+          "<rect width='10' height='10' fill='#ff0000'/></svg>");
+    write("art/half.svg",
+          "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10' viewBox='0 0 10 10'>"
+          "<rect width='5' height='10' fill='#ff0000'/></svg>");
+    write("art/broken.svg", "this is not a picture");
+    writeWav("sounds/beep.wav", 22050 * 2);
+    lib_ = new rt::AssetLibrary(*root_);
+  }
+  static void TearDownTestSuite() {
+    delete lib_;
+    fs::remove_all(*root_);
+    delete root_;
+  }
+  static void write(const std::string& rel, const std::string& text) { std::ofstream(*root_ / rel) << text; }
+  // Mono 16-bit PCM, a quiet square wave of `samples` samples.
+  static void writeWav(const std::string& rel, std::uint32_t samples) {
+    std::ofstream f(*root_ / rel, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+    f.write("RIFF", 4);
+    u32(36 + samples * 2);
+    f.write("WAVEfmt ", 8);
+    u32(16), u16(1), u16(1), u32(22050), u32(44100), u16(2), u16(16);
+    f.write("data", 4);
+    u32(samples * 2);
+    for (std::uint32_t i = 0; i < samples; ++i) u16(static_cast<std::uint16_t>((i / 50) % 2 ? 2000 : -2000));
+  }
+  static const rt::AssetLibrary& lib() { return *lib_; }
+
+  static inline fs::path* root_ = nullptr;
+  static inline rt::AssetLibrary* lib_ = nullptr;
+};
+
+bool isRed(rt::Color c) {
+  return c.r > 200 && c.g < 60 && c.b < 60;
+}
+bool isBlack(rt::Color c) {
+  return c.r < 30 && c.g < 30 && c.b < 30;
+}
+
+using SdlDrawing = Assets;
+
+TEST_F(SdlDrawing, ArtFillsItsDestinationOnBothAxes) {
+  platform::Canvas canvas(lib(), 200, 100);
+  canvas.setScale(2, 1);  // the stage stretched twice as wide as high
+  canvas.clear();
+  canvas.renderer().drawImage("half", {10, 10, 40, 40}, 1);
+  canvas.endFrame();
+  // Design x 10..50 is pixels 20..100; the red half covers 20..60.
+  EXPECT_TRUE(isRed(canvas.pixel(22, 30)));
+  EXPECT_TRUE(isRed(canvas.pixel(57, 48)));
+  EXPECT_TRUE(isBlack(canvas.pixel(63, 30)));
+  EXPECT_TRUE(isBlack(canvas.pixel(18, 30)));
+  EXPECT_TRUE(isBlack(canvas.pixel(30, 52)));
+}
+
+TEST_F(SdlDrawing, ArtIsRasterisedOncePerPixelSize) {
+  platform::Canvas canvas(lib(), 300, 300);
+  auto frame = [&](double scale) {
+    canvas.setScale(scale, scale);
+    canvas.clear();
+    canvas.renderer().drawImage("red", {0, 0, 50, 50}, 1);
+    canvas.renderer().drawImage("red", {60, 0, 50, 50}, 0.5);  // same size, other place and alpha
+    canvas.endFrame();
+  };
+  frame(1);
+  frame(1);
+  EXPECT_EQ(canvas.stats().imageRasterisations, 1u);
+  frame(1.5);  // the window was resized: sharp art at the new size
+  EXPECT_EQ(canvas.stats().imageRasterisations, 2u);
+  frame(1);  // and back: still cached
+  EXPECT_EQ(canvas.stats().imageRasterisations, 2u);
+}
+
+TEST_F(SdlDrawing, AlphaBlendsArtAndRectangles) {
+  platform::Canvas canvas(lib(), 100, 100);
+  canvas.clear();
+  canvas.renderer().drawImage("red", {0, 0, 50, 50}, 0.5);
+  canvas.renderer().fillRect({50, 50, 50, 50}, {0, 0, 255, 128}, 0.5);  // colour alpha times alpha
+  canvas.renderer().fillRect({0, 50, 50, 50}, {0, 255, 0, 255}, 0);     // invisible
+  canvas.endFrame();
+  EXPECT_NEAR(canvas.pixel(25, 25).r, 128, 3);
+  EXPECT_NEAR(canvas.pixel(75, 75).b, 64, 3);
+  EXPECT_TRUE(isBlack(canvas.pixel(25, 75)));
+}
+
+TEST_F(SdlDrawing, BrokenOrMissingArtDrawsNothingAndIsNotRetriedEveryFrame) {
+  platform::Canvas canvas(lib(), 100, 100);
+  for (int i = 0; i < 3; ++i) {
+    canvas.clear();
+    canvas.renderer().drawImage("broken", {0, 0, 50, 50}, 1);
+    canvas.renderer().drawImage("nowhere", {50, 50, 50, 50}, 1);
+    canvas.endFrame();
+  }
+  EXPECT_EQ(canvas.stats().imageRasterisations, 2u);
+  EXPECT_TRUE(isBlack(canvas.pixel(25, 25)));
+}
+
+TEST_F(SdlDrawing, MeshMapsTheArtOntoItsTriangles) {
+  platform::Canvas canvas(lib(), 200, 200);
+  canvas.setScale(2, 2);
+  canvas.clear();
+  // A quad from design (10,10) to (60,60): the left half of the texture is red.
+  std::vector<rt::MeshVertex> v = {{10, 10, 0, 0}, {60, 10, 1, 0}, {60, 60, 1, 1}, {10, 60, 0, 1}};
+  canvas.renderer().drawMesh("half", 50, 50, v, {0, 1, 2, 0, 2, 3}, 1);
+  canvas.endFrame();
+  EXPECT_TRUE(isRed(canvas.pixel(30, 60)));     // design (15, 30)
+  EXPECT_TRUE(isBlack(canvas.pixel(100, 60)));  // right half of the art
+  EXPECT_TRUE(isBlack(canvas.pixel(10, 60)));   // outside the quad
+}
+
+// Ink: pixels that differ from the black background, inside a rect of pixels.
+int ink(const platform::Canvas& c, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (!isBlack(c.pixel(x, y))) ++n;
+  return n;
+}
+
+struct TextFixture {
+  std::string text = "Hello";
+  rt::TextFormat format;
+  rt::TextDraw draw(rt::Rect box) {
+    format.size = 20;
+    format.color = {255, 255, 255, 255};
+    rt::TextDraw d;
+    d.text = &text;
+    d.format = &format;
+    d.box = box;
+    return d;
+  }
+};
+
+TEST_F(SdlDrawing, TextStaysInsideItsBox) {
+  platform::Canvas canvas(lib(), 400, 100);
+  TextFixture t;
+  t.text = "a line far too long for its narrow box";
+  canvas.clear();
+  canvas.renderer().drawText(t.draw({10, 10, 100, 40}));
+  canvas.endFrame();
+  EXPECT_GT(ink(canvas, 10, 10, 110, 50), 50);
+  EXPECT_EQ(ink(canvas, 110, 0, 400, 100), 0);
+  EXPECT_EQ(ink(canvas, 0, 50, 400, 100), 0);
+}
+
+TEST_F(SdlDrawing, WordWrapAndLineBreaksMakeMoreLines) {
+  auto rows = [&](const std::string& text, bool wrap) {
+    platform::Canvas canvas(lib(), 200, 200);
+    TextFixture t;
+    t.text = text;
+    rt::TextDraw d = t.draw({0, 0, 200, 200});
+    d.wordWrap = wrap;
+    canvas.clear();
+    canvas.renderer().drawText(d);
+    canvas.endFrame();
+    int lastInkRow = 0;
+    for (int y = 0; y < 200; ++y)
+      if (ink(canvas, 0, y, 200, y + 1) > 0) lastInkRow = y;
+    return lastInkRow;
+  };
+  int one = rows("one two", false);
+  EXPECT_GT(rows("one\ntwo", false), one + 15);
+  EXPECT_GT(rows("one two three four five six seven eight nine ten", true), one + 15);
+}
+
+TEST_F(SdlDrawing, CentredTextSitsInTheMiddleOfItsBox) {
+  auto inkCentre = [&](bool center) {
+    platform::Canvas canvas(lib(), 300, 50);
+    TextFixture t;
+    t.format.center = center;
+    rt::TextDraw d = t.draw({0, 0, 300, 50});
+    canvas.clear();
+    canvas.renderer().drawText(d);
+    canvas.endFrame();
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 300; ++x)
+        if (!isBlack(canvas.pixel(x, y))) sum += x, ++n;
+    return n ? sum / n : -1;
+  };
+  EXPECT_NEAR(inkCentre(true), 150, 6);
+  EXPECT_LT(inkCentre(false), 60);
+}
+
+TEST_F(SdlDrawing, TextIsRenderedAgainOnlyWhenItChanges) {
+  platform::Canvas canvas(lib(), 300, 100);
+  TextFixture t;
+  auto frame = [&](rt::Rect box, double alpha = 1) {
+    canvas.clear();
+    rt::TextDraw d = t.draw(box);
+    d.alpha = alpha;
+    canvas.renderer().drawText(d);
+    canvas.endFrame();
+  };
+  frame({0, 0, 200, 50});
+  frame({30, 20, 200, 50}, 0.5);  // moved and faded: the same pixels
+  EXPECT_EQ(canvas.stats().textRenders, 1u);
+  t.text = "Bye";
+  frame({30, 20, 200, 50});
+  EXPECT_EQ(canvas.stats().textRenders, 2u);
+  canvas.setScale(1.5, 1.5);  // a bigger window: sharper text
+  frame({30, 20, 200, 50});
+  EXPECT_EQ(canvas.stats().textRenders, 3u);
+}
+
+TEST_F(SdlDrawing, BackgroundAndBorderOfATextField) {
+  platform::Canvas canvas(lib(), 100, 100);
+  TextFixture t;
+  t.text = "";
+  rt::TextDraw d = t.draw({10, 10, 50, 50});
+  d.background = true;
+  d.backgroundColor = {0, 0, 255, 255};
+  d.border = true;
+  d.borderColor = {255, 0, 0, 255};
+  canvas.clear();
+  canvas.renderer().drawText(d);
+  canvas.endFrame();
+  EXPECT_EQ(canvas.pixel(30, 30).b, 255);
+  EXPECT_TRUE(isRed(canvas.pixel(10, 30)));
+  EXPECT_TRUE(isBlack(canvas.pixel(5, 30)));
+}
+
+TEST_F(SdlDrawing, CachesStayBoundedWhileSizesChangeEveryFrame) {
+  // A scale tween makes a new size every frame; old sizes must not pile up.
+  platform::Canvas canvas(lib(), 64, 64);
+  for (int i = 0; i < 700; ++i) {
+    canvas.clear();
+    canvas.renderer().drawImage("red", {0, 0, 1.0 + i % 30, 1.0 + i / 30}, 1);
+    canvas.endFrame();
+  }
+  EXPECT_LE(canvas.stats().cachedImages, 600u);
+  EXPECT_EQ(canvas.stats().imageRasterisations, 700u);
+}
+
+TEST_F(SdlDrawing, ScreenshotShowsTheStageAndKeepsTheRedrawOwed) {
+  rt::NullAudio audio;
+  rt::Options o;
+  o.headless = true;
+  o.documents = *root_;
+  rt::Runtime runtime(lib(), o, audio);
+  auto root = std::make_shared<rt::DisplayObject>(runtime);
+  root->addChild(std::make_shared<rt::Bitmap>(runtime, "red", 400, 250));
+  runtime.setRoot(root);
+  ASSERT_TRUE(runtime.needsRedraw());
+
+  fs::path file = *root_ / "shot.png";
+  std::string error;
+  ASSERT_TRUE(platform::screenshot(runtime, lib(), file, error)) << error;
+  EXPECT_TRUE(runtime.needsRedraw());  // the window has not drawn this frame yet
+  EXPECT_GT(fs::file_size(file), 100u);
+  std::ifstream png(file, std::ios::binary);
+  char head[24];
+  png.read(head, sizeof head);
+  EXPECT_EQ(std::string(head + 1, 3), "PNG");
+  auto be32 = [&](int at) {
+    auto b = [&](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(head[at + i])); };
+    return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
+  };
+  EXPECT_EQ(be32(16), 800u);
+  EXPECT_EQ(be32(20), 500u);
+
+  EXPECT_FALSE(platform::screenshot(runtime, lib(), *root_ / "no-such-dir" / "x.png", error));
+  EXPECT_NE(error.find("no-such-dir"), std::string::npos);
+}
+
+// ---- Sound
+
+using SdlSound = Assets;
+
+TEST_F(SdlSound, AStaleHandleNeverStopsAnotherSound) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  platform::SdlAudio audio(lib());
+  if (!audio.open()) GTEST_SKIP() << "SDL's dummy audio device did not open";
+  int music = audio.play("beep", -1);
+  int effect = audio.play("beep", 0);
+  ASSERT_GE(music, 0);
+  ASSERT_GE(effect, 0);
+  EXPECT_NE(music, effect);
+  audio.stop(music);
+  EXPECT_FALSE(audio.playing(music));
+  EXPECT_TRUE(audio.playing(effect));
+  // The freed mixer channel goes to the next sound; the old handle must not reach it.
+  int next = audio.play("beep", -1);
+  ASSERT_GE(next, 0);
+  audio.stop(music);
+  EXPECT_TRUE(audio.playing(next));
+  audio.pauseAll(true);
+  audio.pauseAll(false);
+  EXPECT_TRUE(audio.playing(next));
+  EXPECT_EQ(audio.play("no-such-sound", 0), -1);
+}
+
+TEST_F(SdlSound, WithoutADeviceEverythingIsSilentAndHarmless) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  platform::SdlAudio audio(lib());
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  EXPECT_FALSE(audio.open());
+  EXPECT_EQ(audio.play("beep", 0), -1);
+  audio.stop(-1);
+  audio.stop(3);
+  audio.pauseAll(true);
+  audio.pauseAll(false);
+  EXPECT_FALSE(audio.playing(0));
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+# Sourced by ./play and ./test: the Debian packages the build needs, installed when missing.
+# Everything here writes to stderr, so that the game's own standard output stays clean.
+
+GRAVOK_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
+  libsdl2-mixer-dev fonts-liberation nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev)
+# The window smoke test runs the game under a virtual X server and sends it input.
+GRAVOK_TEST_PACKAGES=(xvfb xdotool)
+
+# Installs those of the named packages that are not installed yet.
+gravok_install_packages() {
+  local missing=() p
+  for p in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$p")
+    fi
+  done
+  ((${#missing[@]} == 0)) && return 0
+  echo "gravok: installing ${missing[*]}" >&2
+  local sudo=()
+  if ((EUID != 0)); then
+    if ! command -v sudo >/dev/null; then
+      echo "gravok: these packages are missing and there is no sudo to install them: ${missing[*]}" >&2
+      return 1
+    fi
+    sudo=(sudo)
+    # No one is there to type a password in CI: fail instead of hanging.
+    [[ "${CI:-}" == true ]] && sudo=(sudo -n)
+  fi
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update >&2
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}" >&2
+}
+
+# Configures the CMake preset once; later builds only build.
+gravok_configure() {
+  local preset=$1
+  if [[ ! -f "build/$preset/CMakeCache.txt" || ! -f "build/$preset/build.ninja" ]]; then
+    cmake --preset "$preset" >&2
+  fi
+}
