@@ -116,7 +116,11 @@ void Clip::syncTimelineChildren() {
 }
 
 void Clip::onStageChanged(bool nowOnStage) {
-  if (nowOnStage) rt_.registerClip(this, true);
+  if (!nowOnStage) return;
+  // A timeline plays only on the screen: time spent off it is not caught up in a burst.
+  const Ms period = std::max<Ms>(1, static_cast<Ms>(std::lround(1000.0 / def_->fps)));
+  if (nextStepAt <= rt_.now()) nextStepAt = rt_.now() + period;
+  rt_.registerClip(this, true);
 }
 
 }  // namespace rt
