@@ -61,7 +61,11 @@ class SdlRenderer final : public rt::Renderer {
     std::uint8_t r, g, b;
     int fontPixels;
     int wrapPixels;  // 0: lines break only at '\n'
-    auto operator<=>(const TextKey&) const = default;
+    // Spelled out: the browser build's standard library has no <=> for strings.
+    bool operator<(const TextKey& o) const {
+      return std::tie(text, bold, underline, center, r, g, b, fontPixels, wrapPixels) <
+             std::tie(o.text, o.bold, o.underline, o.center, o.r, o.g, o.b, o.fontPixels, o.wrapPixels);
+    }
   };
 
   Cached* image(const std::string& name, int w, int h);

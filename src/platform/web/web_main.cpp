@@ -1,0 +1,126 @@
+// gravok in the browser: the same runtime and game as the desktop program, in the page's
+// canvas. The documents folder is loaded from the browser's storage before the game starts,
+// because the game reads its progress from it at once.
+
+#include <emscripten.h>
+
+#include <ctime>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/app.h"
+#include "platform/sdl/audio.h"
+#include "platform/web/document_sync.h"
+#include "platform/web/web_window.h"
+#include "runtime/driver.h"
+#include "runtime/runtime.h"
+
+// The page's side (web/library.js).
+extern "C" {
+void gravok_web_mount_documents(const char* path);
+void gravok_web_sync_documents(const char* path);
+void gravok_web_exited();
+}
+
+namespace {
+
+constexpr const char* kAssets = "/assets";  // where the page's preloaded data puts them
+constexpr const char* kDocuments = "/documents";
+// The banner unit used when none is configured: the ad network's documented test unit.
+constexpr const char* kTestBannerUnit = "ca-app-pub-3940256099942544/6300978111";
+
+struct Game {
+  std::optional<rt::AssetLibrary> assets;
+  std::unique_ptr<rt::AudioBackend> audio;
+  std::unique_ptr<rt::Runtime> runtime;
+  platform::web::DocumentSync sync{[] { gravok_web_sync_documents(kDocuments); }};
+  std::string answer;  // the text last handed to the page: it reads it before the next call
+};
+
+Game& session() {
+  static Game g;
+  return g;
+}
+
+void start() {
+  Game& g = session();
+  g.assets.emplace(kAssets);
+  g.audio = std::make_unique<platform::SdlAudio>(*g.assets);
+  rt::Options options;
+  options.documents = kDocuments;
+  options.seed = static_cast<std::uint64_t>(std::time(nullptr));
+  options.bannerUnit = kTestBannerUnit;
+  g.runtime = std::make_unique<rt::Runtime>(*g.assets, options, *g.audio);
+  g.runtime->setRoot(game::createMain(*g.runtime));
+  platform::web::WebWindowConfig cfg;
+  cfg.afterStep = [] { session().sync.watch(session().runtime->log()); };
+  cfg.onExit = [] { gravok_web_exited(); };
+  platform::web::startWindow(*g.runtime, *g.assets, std::move(cfg));
+}
+
+}  // namespace
+
+extern "C" {
+
+// The documents folder has been read from the browser's storage (or could not be: the game
+// then starts with an empty one, as on a first visit).
+EMSCRIPTEN_KEEPALIVE void gravok_web_documents_loaded(int ok) {
+  if (!ok) std::cerr << "gravok: the saved documents could not be read\n";
+  try {
+    start();
+  } catch (const std::exception& e) {
+    std::cerr << "gravok: " << e.what() << "\n";
+  }
+}
+
+EMSCRIPTEN_KEEPALIVE void gravok_web_documents_synced(int ok) {
+  if (!ok) std::cerr << "gravok: the documents could not be saved\n";
+  session().sync.finished(ok != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE int gravok_web_started() {
+  return session().runtime ? 1 : 0;
+}
+
+// No save is pending or running: the browser's storage holds every write so far.
+EMSCRIPTEN_KEEPALIVE int gravok_web_storage_idle() {
+  Game& g = session();
+  if (g.runtime) g.sync.watch(g.runtime->log());
+  return g.sync.idle() ? 1 : 0;
+}
+
+// The automation driver's `dump` of PATH: the node as JSON text, or "" when there is none.
+EMSCRIPTEN_KEEPALIVE const char* gravok_web_dump(const char* path) {
+  Game& g = session();
+  g.answer.clear();
+  if (!g.runtime) return g.answer.c_str();
+  rt::Driver driver(*g.runtime, std::cout, {});
+  if (rt::DisplayObject* o = driver.find(path)) {
+    nlohmann::json j = {{"t", g.runtime->now()}, {"path", path}, {"tree", rt::Driver::dumpNode(*o)}};
+    g.answer = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  }
+  return g.answer.c_str();
+}
+
+// The automation driver's `log`: the events since the last call, as JSON text.
+EMSCRIPTEN_KEEPALIVE const char* gravok_web_log() {
+  Game& g = session();
+  nlohmann::json events = nlohmann::json::array();
+  if (g.runtime) {
+    g.sync.watch(g.runtime->log());  // a write in the taken events must still be saved
+    events = g.runtime->log().take();
+    g.sync.logTaken();
+  }
+  nlohmann::json j = {{"t", g.runtime ? g.runtime->now() : 0}, {"events", std::move(events)}};
+  g.answer = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return g.answer.c_str();
+}
+
+}  // extern "C"
+
+int main() {
+  gravok_web_mount_documents(kDocuments);
+  return 0;
+}

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The browser build played in headless chromium on a phone-sized touch screen. Skips (status 0,
+# one "skipped" line) when there is no chromium or no web version to test. The web version is
+# brought up to date first when emscripten and the browser builds of SDL are already there;
+# they are never built from scratch here (./play web does that once).
+# Usage: tests/web/run.sh [SITE_DIR]   (a given folder is tested as it is; default: build/web/site)
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/../.." && pwd)
+site=${1:-}
+
+skip() {
+  echo "web test: skipped ($*)"
+  exit 0
+}
+
+chromium=$(command -v chromium || true)
+[[ -n $chromium ]] || skip "chromium is not installed"
+if [[ -z $site ]]; then
+  site=$root/build/web/site
+  rc=0
+  out=$("$root/tools/web/build.sh" --cached-only 2>&1 >/dev/null) || rc=$?
+  ((rc == 0 || rc == 3)) || {
+    printf '%s\n' "$out" | tail -n 40 >&2
+    echo "web test: FAILED: the web version does not build" >&2
+    exit 1
+  }
+fi
+for f in index.html index.js index.wasm index.data sw.js; do
+  [[ -f $site/$f ]] || skip "no web build in $site; ./play web builds it"
+done
+command -v node >/dev/null && command -v npm >/dev/null || skip "node and npm are not installed"
+
+# playwright-core lives outside the source tree, installed once per version.
+modules=${XDG_CACHE_HOME:-$HOME/.cache}/gravok-web/node
+if ! cmp -s "$here/package.json" "$modules/package.json" || [[ ! -d $modules/node_modules/playwright-core ]]; then
+  mkdir -p "$modules"
+  cp "$here/package.json" "$modules/package.json"
+  if ! npm install --prefix "$modules" --no-audit --no-fund --loglevel=error >&2; then
+    rm -f "$modules/package.json"
+    skip "playwright-core could not be installed from npm"
+  fi
+fi
+
+NODE_PATH="$modules/node_modules" exec node "$here/browser_test.cjs" "$site" "$chromium"
