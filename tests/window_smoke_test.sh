@@ -71,26 +71,60 @@ wid=$(xdotool search --name '^gravok$' | head -n 1)
 eval "$(xdotool getwindowgeometry --shell "$wid")"  # X Y WIDTH HEIGHT
 ((WIDTH > 0 && HEIGHT > 0)) || fail "window has no size"
 
+# The answer to one driver command.
+ask() {
+  local before
+  before=$(lines)
+  send "$1"
+  await 200 answered "$before" || fail "no answer to $1"
+  sed -n "$((before + 1))p" "$work/out"
+}
+# Waits (up to 20 s of real time: the first frames rasterise all the art) until the answer
+# to command $1 matches $2.
+until_state() {
+  for ((n = 0; n < 100; n++)); do
+    grep -q -- "$2" <<<"$(ask "$1")" && return 0
+    sleep 0.2
+  done
+  fail "never saw $2 in the answer to $1"
+}
+
+# The first frames rasterise all the art (slow under the sanitizers): wait until the game
+# answers, so that the clicks below find the title on the screen.
+until_state "dump _coperta" '"tree"'
+
+# A point of the 800 x 500 stage in screen pixels (the stage fills the window on both axes).
+at() { xdotool mousemove $((X + $1 * WIDTH / 800)) $((Y + $2 * HEIGHT / 500)) "${@:3}"; }
 # With no window manager the keyboard goes where the focus is: give it to the game, then
 # send plain XTEST events as a keyboard and a mouse would.
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+at 400 250
 timeout 5 xdotool windowfocus --sync "$wid" 2>/dev/null || true
-sleep 0.3
+
+# A player's road: Play, level 1 once its point answers, the banner, one step right.
+at 130 228 click 1   # Play
+until_state "dump _selectLevel" '"tree":{"alpha":1.0,.*"x":0.0,"y":0.0}}$'
+sleep 0.8            # the points answer 3500 ms after the opening
+at 180 425 click 1   # point 1
+until_state "dump _level1/_medievalBanner" '"tree"'
+at 360 200 click 1   # the level's banner
+until_state "dump _level1/_playerA" '"visible":true,"x":50.0,"y":50.0}}$'
+sleep 0.2
 xdotool key Right
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
-sleep 0.3
+sleep 0.6
 
 before=$(lines)
-send "dump"
+send "dump _level1/_playerA"
 await 200 answered "$before" || fail "no answer to dump"
 dump=$(sed -n "$((before + 1))p" "$work/out")
-grep -q '"tree"' <<<"$dump" || fail "dump printed no tree: $dump"
+grep -q '"tree"' <<<"$dump" || fail "the clicks did not start level 1: $dump"
+# The figure starts at (50, 50); the key moved it one cell right.
+grep -q '"x":100.0,"y":50.0}}$' <<<"$dump" || fail "the key did not move the figure: ${dump: -200}"
 
 before=$(lines)
 send "log"
 await 200 answered "$before" || fail "no answer to log"
 log=$(sed -n "$((before + 1))p" "$work/out")
-grep -q '"events"' <<<"$log" || fail "log printed no events: $log"
+grep -q '"clickSound"' <<<"$log" || fail "no click was heard: $log"
 
 send "quit"
 exited() { ! kill -0 "$game" 2>/dev/null; }
