@@ -6,7 +6,10 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "platform/sdl/audio.h"
@@ -33,6 +36,8 @@ const char* kHelp =
     "  --permission S      storage permission at start: granted, denied or unknown\n"
     "  --ads S             banner service: supported or unsupported\n"
     "  --banner-unit ID    banner ad-unit identifier (also $GRAVOK_BANNER_UNIT)\n"
+    "  --record FILE       write every input with its time to FILE, as a script that\n"
+    "                      --headless --script FILE plays back exactly\n"
     "  --help              this text\n"
     "  --version           the version\n";
 
@@ -40,25 +45,42 @@ struct Args {
   rt::Options options;
   bool seeded = false;
   std::optional<std::string> script;
+  std::optional<std::string> record;
+  std::set<std::string> given;  // options set on the command line
 };
+
+// A recorded script starts with "#!gravok" and the options the run had; they apply unless
+// the command line sets them too. Only options that shape the run are taken from a file.
+constexpr const char* kHeader = "#!gravok";
+const std::set<std::string> kHeaderOptions = {"--seed", "--permission", "--ads", "--banner-unit"};
+
+std::vector<std::string> headerOptions(const std::string& script) {
+  std::ifstream in(script);
+  std::string first;
+  std::vector<std::string> words;
+  if (!std::getline(in, first) || first.rfind(kHeader, 0) != 0) return words;
+  std::istringstream ss(first.substr(std::string(kHeader).size()));
+  for (std::string w; ss >> w;) words.push_back(w);
+  return words;
+}
 
 [[noreturn]] void usageError(const std::string& what) {
   std::cerr << "gravok: " << what << " (see --help)\n";
   std::exit(2);
 }
 
-Args parse(int argc, char** argv) {
-  Args a;
-  a.options.documents = rt::Files::desktopDocuments();
-  if (const char* unit = std::getenv("GRAVOK_BANNER_UNIT"); unit && *unit)
-    a.options.bannerUnit = unit;
-  else
-    a.options.bannerUnit = kTestBannerUnit;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
+void parseOptions(Args& a, const std::vector<std::string>& argv, bool fromHeader) {
+  const int argc = static_cast<int>(argv.size());
+  for (int i = 0; i < argc; ++i) {
+    std::string arg = argv[static_cast<std::size_t>(i)];
+    if (fromHeader && (!kHeaderOptions.count(arg) || a.given.count(arg))) {
+      ++i;  // not taken from a file, or the command line said otherwise: skip it and its value
+      continue;
+    }
+    if (!fromHeader) a.given.insert(arg);
     auto value = [&]() -> std::string {
       if (i + 1 >= argc) usageError(arg + " needs a value");
-      return argv[++i];
+      return argv[static_cast<std::size_t>(++i)];
     };
     if (arg == "--help" || arg == "-h") {
       std::cout << kHelp;
@@ -89,12 +111,43 @@ Args parse(int argc, char** argv) {
       a.options.adsSupported = v == "supported";
     } else if (arg == "--banner-unit") {
       a.options.bannerUnit = value();
+    } else if (arg == "--record") {
+      a.record = value();
     } else {
       usageError("unknown option " + arg);
     }
   }
+}
+
+Args parse(int argc, char** argv) {
+  Args a;
+  a.options.documents = rt::Files::desktopDocuments();
+  if (const char* unit = std::getenv("GRAVOK_BANNER_UNIT"); unit && *unit)
+    a.options.bannerUnit = unit;
+  else
+    a.options.bannerUnit = kTestBannerUnit;
+  parseOptions(a, std::vector<std::string>(argv + 1, argv + argc), false);
+  if (a.script && *a.script != "-") parseOptions(a, headerOptions(*a.script), true);
   if (!a.seeded) a.options.seed = static_cast<std::uint64_t>(std::time(nullptr));
   return a;
+}
+
+std::string recordHeader(const Args& a, rt::Runtime& runtime) {
+  const rt::Options& o = a.options;
+  std::ostringstream h;
+  h << kHeader << " --seed " << o.seed << " --permission " << rt::permissionWord(o.permission) << " --ads "
+    << (o.adsSupported ? "supported" : "unsupported");
+  if (o.bannerUnit.find_first_of(" \t") == std::string::npos) h << " --banner-unit " << o.bannerUnit;
+  h << "\n# A game of gravok " << GRAVOK_VERSION << ", recorded input by input on the virtual clock.\n"
+    << "# Play it back: gravok --headless --script THIS_FILE (the options above come with it).\n";
+  // The replay reads whatever documents folder it is given; it repeats this run only if that
+  // folder holds the same progress.
+  std::optional<std::string> progress = runtime.files().read("gravok/level.txt");
+  std::string shown = progress ? progress->substr(0, 16) : "";
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '?';
+  h << "# Progress file at the start: " << (progress ? "\"" + shown + "\"" : std::string("none")) << "\n";
+  return h.str();
 }
 
 }  // namespace
@@ -128,11 +181,24 @@ int main(int argc, char** argv) {
       }
     }
 
+    // Attached before the root exists, so that not one input or millisecond is missed.
+    std::ofstream recordFile;
+    std::optional<rt::Recorder> recorder;
+    if (args.record) {
+      recordFile.open(*args.record, std::ios::trunc);
+      if (!recordFile) {
+        std::cerr << "gravok: cannot write " << *args.record << "\n";
+        return 2;
+      }
+      recorder.emplace(runtime, recordFile, recordHeader(args, runtime));
+    }
+
     runtime.setRoot(game::createMain(runtime));
     rt::Driver driver(runtime, std::cout, shot);
 
     if (args.options.headless) {
       if (script) driver.run(*script);
+      if (recorder) recorder->finish();
       return 0;
     }
     platform::WindowConfig cfg;
@@ -144,7 +210,15 @@ int main(int argc, char** argv) {
     cfg.onExit = [&] {
       if (script) driver.finish();
     };
-    return platform::runWindow(runtime, assets, cfg);
+    int status = platform::runWindow(runtime, assets, cfg);
+    if (recorder) recorder->finish();
+    if (script) {
+      // The script's reader may still be blocked on a pipe that never closes: end the process
+      // here, while the stream it reads is still alive, rather than destroy it under the reader.
+      std::cout.flush();
+      std::quick_exit(status);
+    }
+    return status;
   } catch (const std::exception& e) {
     std::cerr << "gravok: " << e.what() << "\n";
     return 1;

@@ -224,8 +224,7 @@ TEST(Bomb, ATimeOutBeforeTheFuseLeavesOnlyTheSound) {
   ASSERT_FALSE(lc->_playerATRAIESTE);
   g.wait(1500);
   int explosions = 0;
-  for (const auto& e : g.events())
-    explosions += e["kind"] == "sound" && e["name"] == "explodeSound";
+  for (const auto& e : g.events()) explosions += e["kind"] == "sound" && e["name"] == "explodeSound";
   EXPECT_EQ(explosions, 1);
   EXPECT_TRUE(poofs(*lc).empty());
   EXPECT_EQ(countOf(*lc, "bomb"), 0);

@@ -17,6 +17,7 @@ constexpr double kMargin = 200;  // how far past the left and top edges a projec
 
 Reclaimer::Reclaimer(rt::Runtime& runtime) : rt::DisplayObject(runtime) {
   _bow = std::make_shared<rt::Clip>(runtime, "bow");
+  _bow->name = "_bow";
 }
 
 void Reclaimer::reflect(rt::Fields& f) {
@@ -70,6 +71,7 @@ void Reclaimer::createThing(rt::DisplayObject& launcher, rt::DisplayObject& targ
   if (particlesCurrent >= particlesTotal) return;
   ++particlesCurrent;
   auto p = std::make_shared<Particle>(runtime());
+  p->name = "particle";
   const rt::Rect size = launcher.bounds();
   p->x = launcher.x + size.w / 2;
   p->y = launcher.y + size.h / 2;

@@ -82,10 +82,12 @@ std::string readProgress(rt::Files& files) {
 void writeProgress(rt::Files& files, int unlockValue) {
   int u = std::clamp(unlockValue, 1, kPointCount);
   if (files.exists(kProgressPath)) {
-    if (std::optional<std::string> text = files.read(kProgressPath)) {
-      std::optional<double> stored = progressValue(*text);
-      if (stored && *stored > u) return;
-    }
+    std::optional<std::string> text = files.read(kProgressPath);
+    // A file that is there but cannot be read (no read permission, a folder in its place) may
+    // hold a greater count than this one: leave it as it is rather than overwrite it blind.
+    if (!text) return;
+    std::optional<double> stored = progressValue(*text);
+    if (stored && *stored > u) return;
   }
   files.writeDurably(kProgressPath, std::to_string(u));
 }

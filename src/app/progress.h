@@ -18,8 +18,9 @@ inline constexpr int kPointCount = 9;
 // created or read yields "1", so that level 1 stays playable whatever happened to the storage.
 std::string readProgress(rt::Files& files);
 
-// Stores the unlock value of a won level unless the file already holds a greater count.
-// The file holds either its old or its new count at every moment, even if the write fails.
+// Stores the unlock value of a won level unless the file already holds a greater count, or
+// is there but cannot be read. The file holds either its old or its new count at every
+// moment, even if the write fails.
 void writeProgress(rt::Files& files, int unlockValue);
 
 // The numeric value of a stored text: a decimal number with white space around it ignored,

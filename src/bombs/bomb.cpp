@@ -28,7 +28,9 @@ void removeClip(const std::weak_ptr<rt::Clip>& clip) {
 }  // namespace
 
 bomb::bomb(rt::Runtime& runtime)
-    : rt::Clip(runtime, "bomb"), _explodeSound(runtime, "explodeSound"), _zombiePain(runtime, "zombiePain") {}
+    : rt::Clip(runtime, "bomb"), _explodeSound(runtime, "explodeSound"), _zombiePain(runtime, "zombiePain") {
+  name = "bomb";
+}
 
 void bomb::reflect(rt::Fields& f) {
   f("i_position", i_position);
@@ -81,6 +83,7 @@ void bomb::activate_explosion_poof() {
 
 std::shared_ptr<rt::Clip> bomb::placePoof(double px, double py) {
   auto poof = std::make_shared<rt::Clip>(runtime(), "poof");
+  poof->name = "poof";
   poof->x = px;
   poof->y = py;
   levelController()->addChild(poof);

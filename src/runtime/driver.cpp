@@ -1,6 +1,7 @@
 #include "driver.h"
 
 #include <cmath>
+#include <cstdio>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -64,6 +65,19 @@ nlohmann::json Driver::dumpNode(const DisplayObject& o) {
   return n;
 }
 
+std::string Driver::stateHash(const DisplayObject& o) {
+  // FNV-1a over the compact dump: stable across runs and platforms, cheap next to the dump.
+  const std::string text = dumpNode(o).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  for (unsigned char c : text) {
+    h ^= c;
+    h *= 0x100000001b3ULL;
+  }
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+  return buf;
+}
+
 Driver::Step Driver::execute(const std::string& raw, int lineNo) {
   std::string line = raw.substr(0, raw.find('#'));
   std::stringstream ss(line);
@@ -121,6 +135,23 @@ Driver::Step Driver::execute(const std::string& raw, int lineNo) {
     rt_.pointerUp(px, py);
     return {};
   }
+  if (cmd == "press" || cmd == "release") {
+    std::stringstream p(rest);
+    double px, py;
+    if (!(p >> px >> py)) {
+      error(cmd + " needs X Y", lineNo);
+      return {};
+    }
+    if (cmd == "press")
+      rt_.pointerDown(px, py);
+    else
+      rt_.pointerUp(px, py);
+    return {};
+  }
+  if (cmd == "cancel") {
+    rt_.pointerCancel();
+    return {};
+  }
   if (cmd == "answer") {
     auto s = parsePermission(rest);
     if (!s || *s == PermissionStatus::Unknown) {
@@ -136,7 +167,7 @@ Driver::Step Driver::execute(const std::string& raw, int lineNo) {
       error("no object at " + rest, lineNo);
       return {};
     }
-    emit({{"t", rt_.now()}, {"path", rest}, {"tree", dumpNode(*o)}});
+    emit({{"t", rt_.now()}, {"path", rest}, {"hash", stateHash(*o)}, {"tree", dumpNode(*o)}});
     return {};
   }
   if (cmd == "log") {
@@ -171,6 +202,61 @@ void Driver::run(std::istream& in) {
     if (s.kind == Step::Wait) rt_.advance(s.wait);
   }
   if (rt_.exitRequested()) finish();
+}
+
+// ---- Recorder
+
+namespace {
+// Enough digits that the number reads back as the same double.
+std::string exact(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
+}
+}  // namespace
+
+Recorder::Recorder(Runtime& runtime, std::ostream& out, const std::string& header)
+    : rt_(&runtime), out_(out) {
+  out_ << header;
+  out_.flush();
+  runtime.setInputObserver(this);
+}
+
+Recorder::~Recorder() {
+  finish();
+}
+
+void Recorder::line(const std::string& text) {
+  if (!rt_) return;
+  if (pending_ > 0) out_ << "wait " << pending_ << '\n';
+  pending_ = 0;
+  // Flushed line by line: a run that crashes still leaves its inputs behind.
+  out_ << text << '\n';
+  out_.flush();
+}
+
+void Recorder::keyDown(int code) {
+  line("key " + std::to_string(code));
+}
+void Recorder::pointerDown(double px, double py) {
+  line("press " + exact(px) + " " + exact(py));
+}
+void Recorder::pointerUp(double px, double py) {
+  line("release " + exact(px) + " " + exact(py));
+}
+void Recorder::pointerCancel() {
+  line("cancel");
+}
+
+void Recorder::finish() {
+  if (!rt_) return;
+  if (pending_ > 0) out_ << "wait " << pending_ << '\n';
+  pending_ = 0;
+  if (DisplayObject* root = rt_->root())
+    out_ << "# end: t " << rt_->now() << ", hash " << Driver::stateHash(*root) << '\n';
+  out_.flush();
+  rt_->setInputObserver(nullptr);
+  rt_ = nullptr;
 }
 
 }  // namespace rt

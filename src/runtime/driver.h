@@ -3,6 +3,7 @@
 // The automation driver: carries out the commands of a script one line at a time and writes
 // one JSON object a line for each answer.
 
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <nlohmann/json.hpp>
@@ -33,6 +34,9 @@ class Driver {
   // PATH lookup from the app's root: fields holding display objects first, then children.
   DisplayObject* find(const std::string& path) const;
   static nlohmann::json dumpNode(const DisplayObject& o);
+  // A hash of everything `dump` shows of the tree below `o` (16 hex digits), so that two runs
+  // can be compared without comparing whole dumps.
+  static std::string stateHash(const DisplayObject& o);
 
  private:
   void error(const std::string& what, int lineNo);
@@ -40,6 +44,33 @@ class Driver {
   Runtime& rt_;
   std::ostream& out_;
   Screenshot screenshot_;
+};
+
+// Writes every input that reaches the runtime, with the virtual time between inputs, as a
+// script of the driver: played back with `--headless --script`, it repeats the run exactly.
+// Pointer presses and releases are written apart (press / release), at the exact coordinates.
+class Recorder final : public InputObserver {
+ public:
+  // Attaches to `runtime`; `header` (comment lines, each ending in a line end) comes first.
+  Recorder(Runtime& runtime, std::ostream& out, const std::string& header);
+  ~Recorder() override;
+  Recorder(const Recorder&) = delete;
+  Recorder& operator=(const Recorder&) = delete;
+  // Writes the time not yet followed by an input and a closing comment with the state hash,
+  // and detaches. Later inputs are not recorded.
+  void finish();
+
+  void advanced(Ms ms) override { pending_ += ms; }
+  void keyDown(int code) override;
+  void pointerDown(double px, double py) override;
+  void pointerUp(double px, double py) override;
+  void pointerCancel() override;
+
+ private:
+  void line(const std::string& text);
+  Runtime* rt_;
+  std::ostream& out_;
+  Ms pending_ = 0;
 };
 
 }  // namespace rt

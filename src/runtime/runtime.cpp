@@ -198,6 +198,7 @@ void Runtime::runFrame() {
 }
 
 void Runtime::advance(Ms ms) {
+  if (observer_ && ms > 0) observer_->advanced(ms);
   const Ms end = now_ + std::max<Ms>(0, ms);
   for (;;) {
     Ms nextFrame = static_cast<Ms>((frameCount_ + 1) * 1000 / kFrameRate);
@@ -221,6 +222,7 @@ void Runtime::advance(Ms ms) {
 }
 
 void Runtime::keyDown(int code) {
+  if (observer_) observer_->keyDown(code);
   // A listener may remove itself or others: take the keys, then look each up again.
   std::vector<std::string> keys;
   for (const auto& l : keyListeners_) keys.push_back(l.key);
@@ -267,6 +269,7 @@ void bubble(DisplayObject* target, TapKind kind) {
 }  // namespace
 
 void Runtime::pointerDown(double px, double py) {
+  if (observer_) observer_->pointerDown(px, py);
   DisplayObject* hit = hitTest(px, py);
   pressed_.reset();
   if (!hit) return;
@@ -275,6 +278,7 @@ void Runtime::pointerDown(double px, double py) {
 }
 
 void Runtime::pointerUp(double px, double py) {
+  if (observer_) observer_->pointerUp(px, py);
   auto pressed = pressed_.lock();
   pressed_.reset();
   DisplayObject* hit = hitTest(px, py);
@@ -284,6 +288,7 @@ void Runtime::pointerUp(double px, double py) {
 }
 
 void Runtime::pointerCancel() {
+  if (observer_) observer_->pointerCancel();
   pressed_.reset();
 }
 

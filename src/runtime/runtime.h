@@ -172,6 +172,18 @@ struct Options {
   std::string bannerUnit;
 };
 
+// Sees every input and every advance of the clock, in the order they reach the runtime, from
+// whatever source (a window, the automation driver): what a replay recorder needs.
+class InputObserver {
+ public:
+  virtual ~InputObserver() = default;
+  virtual void advanced(Ms ms) = 0;
+  virtual void keyDown(int code) = 0;
+  virtual void pointerDown(double px, double py) = 0;
+  virtual void pointerUp(double px, double py) = 0;
+  virtual void pointerCancel() = 0;
+};
+
 enum class TweenProp { X, Y, Alpha, ScaleX, ScaleY };
 struct TweenTarget {
   TweenProp prop;
@@ -223,6 +235,8 @@ class Runtime {
   void pointerUp(double px, double py);
   void pointerCancel();  // the system took the touch away: no click follows
   DisplayObject* hitTest(double px, double py) const;
+  // At most one observer; null detaches it. It must outlive its attachment.
+  void setInputObserver(InputObserver* observer) { observer_ = observer; }
   // Key-down listeners of the whole app, one per key.
   void addKeyListener(std::string key, std::weak_ptr<const void> owner, std::function<void(int)> fn);
   void removeKeyListener(std::string_view key);
@@ -303,6 +317,7 @@ class Runtime {
   Permission permission_;
   BannerService banner_;
   std::mt19937_64 rng_;
+  InputObserver* observer_ = nullptr;
   bool exit_ = false;
   bool dirty_ = true;
   std::shared_ptr<DisplayObject> stage_;

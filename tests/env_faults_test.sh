@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The machine letting the game down: no sound device, no display, a missing or broken asset
+# file, a documents folder that cannot be made. Each has one defined outcome: play on
+# silently, or stop with one clear line on standard error and a non-zero status.
+# Usage: env_faults_test.sh GRAVOK SOURCE_DIR
+set -uo pipefail
+
+gravok=${1:?usage: env_faults_test.sh GRAVOK SOURCE_DIR}
+src=${2:?usage: env_faults_test.sh GRAVOK SOURCE_DIR}
+# SDL keeps allocations to the end of the process; leaks are the unit tests' job.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  for f in out err; do
+    [[ -s "$work/$f" ]] && { echo "--- std$f:" >&2; head -c 2000 "$work/$f" >&2; echo >&2; }
+  done
+  failures=$((failures + 1))
+}
+
+# Runs the game with a time limit; the status is in $status.
+run() {
+  timeout 60 "$@" >"$work/out" 2>"$work/err" </dev/null
+  status=$?
+}
+
+# One line on standard error that contains $1, and a non-zero status.
+one_clear_line() {
+  local what=$1 lines
+  lines=$(wc -l <"$work/err")
+  [[ $status -ne 0 && $status -ne 124 ]] || { fail "$what: status $status"; return; }
+  [[ $lines -eq 1 ]] || { fail "$what: $lines lines on standard error"; return; }
+  grep -qF -- "$2" "$work/err" || fail "$what: the line does not name $2"
+}
+
+# Into level 1 and a little play: the click, the music, a bomb.
+cat >"$work/play.txt" <<'SCRIPT'
+tap _coperta/playbtn
+wait 3500
+tap _selectLevel/point1
+wait 300
+tap _level1/_medievalBanner
+wait 1100
+key 32
+wait 100
+dump _level1
+log
+quit
+SCRIPT
+
+# --- No sound device: a window (the dummy video driver, asked for by name) and no audio.
+for audio in bogus-driver disk; do
+  mkdir -p "$work/docs-$audio"
+  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=$audio SDL_DISKAUDIOFILE="$work/audio.raw" \
+    run "$gravok" --documents "$work/docs-$audio" --script "$work/play.txt"
+  [[ $status -eq 0 ]] || fail "audio $audio: status $status"
+  grep -q '"class":"level1"' "$work/out" || fail "audio $audio: level 1 did not start"
+  grep -q '"name":"bgSound"' "$work/out" || fail "audio $audio: the music was not started"
+  grep -q '"error"' "$work/out" && fail "audio $audio: a command failed"
+  [[ -s "$work/err" ]] && fail "audio $audio: wrote to standard error"
+done
+
+# --- No display at all: no X, no Wayland, no driver asked for.
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy \
+  timeout 60 "$gravok" --documents "$work/docs-nodisplay" >"$work/out" 2>"$work/err" </dev/null
+status=$?
+one_clear_line "no display" "display"
+
+# --- Missing and broken asset files, each in a copy of the assets. The sound of level 1's
+# crowd is needed only when a level starts: the line comes then.
+assets_case() {
+  local label=$1 file=$2 how=$3
+  rm -rf "$work/assets"
+  cp -r "$src/assets" "$work/assets"
+  case $how in
+    delete) rm "$work/assets/$file" ;;
+    truncate) head -c 40 "$src/assets/$file" >"$work/assets/$file" ;;
+    garbage) printf '\x00\x01not json at all' >"$work/assets/$file" ;;
+  esac
+  mkdir -p "$work/docs-assets"
+  GRAVOK_ASSETS="$work/assets" run "$gravok" --headless --documents "$work/docs-assets" --script "$work/play.txt"
+  one_clear_line "$label" "$work/assets/$file"
+}
+assets_case "missing clip file" clips/selectLevel.json delete
+assets_case "missing clip file of the root" clips/main.json delete
+assets_case "truncated clip file" clips/brick.json truncate
+assets_case "clip file of garbage" clips/touchController.json garbage
+assets_case "missing art file" art/brick_wall.svg delete
+assets_case "missing start-up sound" sounds/clickSound.wav delete
+assets_case "missing level sound" sounds/crowd.wav delete
+
+# --- A documents folder that cannot be made: the game plays on with level 1.
+run "$gravok" --headless --documents /proc/forbidden/x --script "$work/play.txt"
+[[ $status -eq 0 ]] || fail "documents: status $status"
+grep -q '"class":"level1"' "$work/out" || fail "documents: level 1 did not start"
+grep -q '"error"' "$work/out" && fail "documents: a command failed"
+[[ -s "$work/err" ]] && fail "documents: wrote to standard error"
+
+[[ $failures -eq 0 ]] && echo "environment faults: all outcomes as expected"
+exit $((failures > 0))
