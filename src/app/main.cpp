@@ -16,6 +16,7 @@ constexpr double kFade = 3;  // seconds, every fade of the title and the level-s
 constexpr rt::Ms kPointsArmDelay = 3500;
 constexpr rt::Ms kExitDelay = 800;
 constexpr double kStowed = -500;
+constexpr int kBackKeyCode = 27;  // Escape, and a phone's Back
 
 // Level number of a point from its name: "point1" .. "point9"; 0 for anything else.
 int levelOfPoint(std::string_view name) {
@@ -97,6 +98,10 @@ void main::init() {
     setinit();
   }
   setupPerspective();
+  std::weak_ptr<rt::DisplayObject> self = weak_from_this();
+  rt_.addKeyListener("backKey", self, [self, this](int code) {
+    if (code == kBackKeyCode && self.lock()) backKey();
+  });
 }
 
 void main::setinit() {
@@ -288,6 +293,30 @@ void main::playLevel(const rt::TapEvent& e) {
   level->alpha = 0;
   if (banner_) banner_->showAll();
   rt_.tween(level, kFade, {{rt::TweenProp::Alpha, 1}});
+}
+
+// ---- Back key
+
+void main::backKey() {
+  rt::DisplayObject* button = nullptr;
+  const char* handler = nullptr;
+  // Levels are added after the screens, so a running one stands above them all.
+  for (auto it = children().rbegin(); it != children().rend() && !button; ++it)
+    if (auto* level = dynamic_cast<LevelController*>(it->get())) {
+      button = level->_backToMenu.get();
+      handler = "returnSelectLevel";
+    }
+  if (!button && _about->y == 0 && _about->alpha == 1) {
+    button = _about->getChildByName("back");
+    handler = "returnToMainMenuFromAbout";
+  } else if (!button && _selectLevel->y == 0) {
+    button = _selectLevel->getChildByName("__backToMenu");
+    handler = "returnToMainMenu";
+  }
+  // The button in front decides: an unarmed one (a screen still opening) lets nothing through.
+  if (!button || !button->armed(rt::TapKind::Click, handler)) return;
+  auto hold = button->shared_from_this();  // whatever the handler removes, the button lives on
+  button->dispatchTap(rt::TapKind::Click, button);
 }
 
 void main::writeProgress(int unlockValue) {

@@ -50,6 +50,9 @@ class main : public rt::Clip {
   void exitApp();
   void returnToMainMenu();
   void playLevel(const rt::TapEvent& e);
+  // Escape or a phone's Back: a tap on the back button of the screen in front (a running level,
+  // else the About screen, else the level-select screen) when that button is armed.
+  void backKey();
 
   // The title's inner panel picture, drawn through the root's perspective.
   const ProjectedPanel* titlePanel() const { return titlePanel_.get(); }

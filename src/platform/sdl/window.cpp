@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/sdl/quiet_stderr.h"
+#include "platform/sdl/render_choice.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/sdl_ptrs.h"
 
@@ -145,6 +146,7 @@ int keyCode(std::int32_t k) {
     case SDLK_KP_ENTER:
       return 13;
     case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
       return 27;
     default:
       break;
@@ -153,6 +155,42 @@ int keyCode(std::int32_t k) {
   if (k >= SDLK_0 && k <= SDLK_9) return k;
   if ((k & SDLK_SCANCODE_MASK) != 0) return 0x10000 | (k & 0xFFFF);
   return k & 0xFFFF;
+}
+
+bool windowKey(SDL_Window* window, std::int32_t k, std::uint16_t mod, bool repeat) {
+  // Alt on its own is the first half of Alt+Enter: in a level it would count as a stray key.
+  if (k == SDLK_LALT || k == SDLK_RALT) return true;
+  bool enter = k == SDLK_RETURN || k == SDLK_KP_ENTER;
+  if (k != SDLK_F11 && !(enter && (mod & KMOD_ALT) != 0)) return false;
+  if (!repeat && window != nullptr) {
+    bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+  return true;
+}
+
+void Visibility::apply(Change c) {
+  switch (c) {
+    case Change::Minimised:
+      minimised_ = true;
+      break;
+    case Change::Restored:
+      minimised_ = false;
+      break;
+    case Change::Hidden:
+      hidden_ = true;
+      break;
+    case Change::Shown:
+      // A window shown again is no longer minimised either; SDL may send no "restored" after.
+      hidden_ = minimised_ = false;
+      break;
+    case Change::Background:
+      background_ = true;
+      break;
+    case Change::Foreground:
+      background_ = false;
+      break;
+  }
 }
 
 Scale stageScale(int pixelW, int pixelH) {
@@ -187,6 +225,7 @@ int runWindow(rt::Runtime& rt, const rt::AssetLibrary& assets, const WindowConfi
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   VideoSubsystem video;
   SdlLibraries::ensure();
+  chooseRenderPath();  // before the window: on a software OpenGL, SDL's own software path
 
   SDL_Rect desktop{0, 0, 0, 0};
   if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) desktop = {0, 0, 0, 0};
@@ -207,7 +246,8 @@ int runWindow(rt::Runtime& rt, const rt::AssetLibrary& assets, const WindowConfi
 
   FrameClock clock;
   double last = realMs();
-  bool paused = false;  // minimised or hidden: the game's clock stands still
+  Visibility visibility;
+  bool paused = false;  // out of sight: the game's clock stands still
   bool redraw = true;   // exposed or resized: the window needs a frame even if the game does not
   enum class Pointer { None, Mouse, Finger } pointer = Pointer::None;
   SDL_FingerID finger = 0;
@@ -217,7 +257,9 @@ int runWindow(rt::Runtime& rt, const rt::AssetLibrary& assets, const WindowConfi
     pointer = Pointer::None;
     rt.pointerCancel();
   };
-  auto setPaused = [&](bool p) {
+  auto see = [&](Visibility::Change c) {
+    visibility.apply(c);
+    bool p = !visibility.seen();
     if (p == paused) return;
     paused = p;
     if (p) cancelPointer();
@@ -237,6 +279,7 @@ int runWindow(rt::Runtime& rt, const rt::AssetLibrary& assets, const WindowConfi
       case SDL_QUIT:
         return false;
       case SDL_KEYDOWN:
+        if (windowKey(window.get(), e.key.keysym.sym, e.key.keysym.mod, e.key.repeat != 0)) break;
         if (e.key.repeat == 0) rt.keyDown(keyCode(e.key.keysym.sym));
         break;
       case SDL_MOUSEBUTTONDOWN:
@@ -269,21 +312,26 @@ int runWindow(rt::Runtime& rt, const rt::AssetLibrary& assets, const WindowConfi
         }
         break;
       case SDL_APP_WILLENTERBACKGROUND:
-        setPaused(true);
+        see(Visibility::Change::Background);
         break;
       case SDL_APP_DIDENTERFOREGROUND:
-        setPaused(false);
+        see(Visibility::Change::Foreground);
         break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
           case SDL_WINDOWEVENT_MINIMIZED:
+            see(Visibility::Change::Minimised);
+            break;
           case SDL_WINDOWEVENT_HIDDEN:
-            setPaused(true);
+            see(Visibility::Change::Hidden);
             break;
           case SDL_WINDOWEVENT_RESTORED:
           case SDL_WINDOWEVENT_MAXIMIZED:
+            see(Visibility::Change::Restored);
+            redraw = true;
+            break;
           case SDL_WINDOWEVENT_SHOWN:
-            setPaused(false);
+            see(Visibility::Change::Shown);
             redraw = true;
             break;
           case SDL_WINDOWEVENT_FOCUS_LOST:

@@ -11,6 +11,8 @@
 #include "runtime/assets.h"
 #include "runtime/runtime.h"
 
+struct SDL_Window;
+
 namespace platform {
 
 // What to do after one script line.
@@ -30,10 +32,28 @@ struct WindowConfig {
 // status. Throws std::runtime_error("cannot open a window: ...") when there is no display.
 int runWindow(rt::Runtime& rt, const rt::AssetLibrary& assets, const WindowConfig& cfg);
 
-// The runtime's key code for an SDL key: arrows 37-40, space 32, Enter 13, Escape 27, letters
-// as upper-case ASCII, digits 48-57, other characters as themselves; keys without a
-// character (F1, Home, ...) get 0x10000 + their low 16 bits, so Home never reads as 'J'.
+// The runtime's key code for an SDL key: arrows 37-40, space 32, Enter 13, Escape and a phone's
+// Back 27, letters as upper-case ASCII, digits 48-57, other characters as themselves; keys
+// without a character (F1, Home, ...) get 0x10000 + their low 16 bits, so Home never reads as 'J'.
 int keyCode(std::int32_t sdlKey);
+
+// Keys the window keeps for itself: F11 and Alt+Enter switch `window` between full screen (at
+// the desktop's size) and a window. Returns true when the key was the window's, so that it must
+// not reach the game; a held key's repeats, and Alt on its own, are kept too but switch nothing.
+bool windowKey(SDL_Window* window, std::int32_t sdlKey, std::uint16_t sdlMod, bool repeat);
+
+// Whether the player can see the game. Minimised, hidden and sent to the background are
+// tracked apart, since each ends on its own event: an app brought back to the foreground while
+// its window is still minimised stays unseen.
+class Visibility {
+ public:
+  enum class Change { Minimised, Restored, Hidden, Shown, Background, Foreground };
+  void apply(Change c);
+  bool seen() const { return !minimised_ && !hidden_ && !background_; }
+
+ private:
+  bool minimised_ = false, hidden_ = false, background_ = false;
+};
 
 // Output pixels per design pixel of a window showing the stage stretched on both axes.
 struct Scale {
