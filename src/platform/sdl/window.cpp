@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/sdl/pointer_input.h"
 #include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/render_choice.h"
 #include "platform/sdl/renderer.h"
@@ -249,67 +250,25 @@ int runWindow(rt::Runtime& rt, const rt::AssetLibrary& assets, const WindowConfi
   Visibility visibility;
   bool paused = false;  // out of sight: the game's clock stands still
   bool redraw = true;   // exposed or resized: the window needs a frame even if the game does not
-  enum class Pointer { None, Mouse, Finger } pointer = Pointer::None;
-  SDL_FingerID finger = 0;
-
-  auto cancelPointer = [&] {
-    if (pointer == Pointer::None) return;
-    pointer = Pointer::None;
-    rt.pointerCancel();
-  };
+  PointerInput pointer(rt);
   auto see = [&](Visibility::Change c) {
     visibility.apply(c);
     bool p = !visibility.seen();
     if (p == paused) return;
     paused = p;
-    if (p) cancelPointer();
+    if (p) pointer.cancel();
     rt.audio().pauseAll(p);
     last = realMs();  // the time away is not the game's time
     redraw = true;
   };
-  auto fromWindow = [&](int wx, int wy) {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window.get(), &w, &h);
-    Scale s = stageScale(w, h);
-    return std::pair{wx / s.x, wy / s.y};
-  };
-
   auto handle = [&](const SDL_Event& e) -> bool {
+    if (pointer.handle(e, window.get())) return true;
     switch (e.type) {
       case SDL_QUIT:
         return false;
       case SDL_KEYDOWN:
         if (windowKey(window.get(), e.key.keysym.sym, e.key.keysym.mod, e.key.repeat != 0)) break;
         if (e.key.repeat == 0) rt.keyDown(keyCode(e.key.keysym.sym));
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID &&
-            pointer == Pointer::None) {
-          pointer = Pointer::Mouse;
-          auto [x, y] = fromWindow(e.button.x, e.button.y);
-          rt.pointerDown(x, y);
-        }
-        break;
-      case SDL_MOUSEBUTTONUP:
-        if (e.button.button == SDL_BUTTON_LEFT && pointer == Pointer::Mouse) {
-          pointer = Pointer::None;
-          auto [x, y] = fromWindow(e.button.x, e.button.y);
-          rt.pointerUp(x, y);
-        }
-        break;
-      case SDL_FINGERDOWN:
-        // One finger at a time plays; others are ignored until it lifts.
-        if (pointer == Pointer::None) {
-          pointer = Pointer::Finger;
-          finger = e.tfinger.fingerId;
-          rt.pointerDown(e.tfinger.x * rt::Runtime::kDesignWidth, e.tfinger.y * rt::Runtime::kDesignHeight);
-        }
-        break;
-      case SDL_FINGERUP:
-        if (pointer == Pointer::Finger && e.tfinger.fingerId == finger) {
-          pointer = Pointer::None;
-          rt.pointerUp(e.tfinger.x * rt::Runtime::kDesignWidth, e.tfinger.y * rt::Runtime::kDesignHeight);
-        }
         break;
       case SDL_APP_WILLENTERBACKGROUND:
         see(Visibility::Change::Background);
@@ -336,7 +295,7 @@ int runWindow(rt::Runtime& rt, const rt::AssetLibrary& assets, const WindowConfi
             break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
             // The system took the pointer away; no click may follow a press it never released.
-            cancelPointer();
+            pointer.cancel();
             break;
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/sdl/pointer_input.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/sdl_ptrs.h"
 #include "platform/sdl/window.h"
@@ -26,64 +27,22 @@ struct WebWindow {
   double last = 0;
   bool paused = false;
   bool redraw = true;
-  enum class Pointer { None, Mouse, Finger } pointer = Pointer::None;
-  SDL_FingerID finger = 0;
-
-  void cancelPointer() {
-    if (pointer == Pointer::None) return;
-    pointer = Pointer::None;
-    rt.pointerCancel();
-  }
+  PointerInput pointer{rt};
 
   void setPaused(bool p) {
     if (p == paused) return;
     paused = p;
-    if (p) cancelPointer();
+    if (p) pointer.cancel();
     rt.audio().pauseAll(p);
     last = emscripten_get_now();  // the time away is not the game's time
     redraw = true;
   }
 
-  std::pair<double, double> fromWindow(int wx, int wy) const {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window.get(), &w, &h);
-    Scale s = stageScale(w, h);
-    return {wx / s.x, wy / s.y};
-  }
-
   void handle(const SDL_Event& e) {
+    if (pointer.handle(e, window.get())) return;
     switch (e.type) {
       case SDL_KEYDOWN:
         if (e.key.repeat == 0) rt.keyDown(keyCode(e.key.keysym.sym));
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID &&
-            pointer == Pointer::None) {
-          pointer = Pointer::Mouse;
-          auto [x, y] = fromWindow(e.button.x, e.button.y);
-          rt.pointerDown(x, y);
-        }
-        break;
-      case SDL_MOUSEBUTTONUP:
-        if (e.button.button == SDL_BUTTON_LEFT && pointer == Pointer::Mouse) {
-          pointer = Pointer::None;
-          auto [x, y] = fromWindow(e.button.x, e.button.y);
-          rt.pointerUp(x, y);
-        }
-        break;
-      case SDL_FINGERDOWN:
-        // One finger plays at a time; others are ignored until it lifts.
-        if (pointer == Pointer::None) {
-          pointer = Pointer::Finger;
-          finger = e.tfinger.fingerId;
-          rt.pointerDown(e.tfinger.x * rt::Runtime::kDesignWidth, e.tfinger.y * rt::Runtime::kDesignHeight);
-        }
-        break;
-      case SDL_FINGERUP:
-        if (pointer == Pointer::Finger && e.tfinger.fingerId == finger) {
-          pointer = Pointer::None;
-          rt.pointerUp(e.tfinger.x * rt::Runtime::kDesignWidth, e.tfinger.y * rt::Runtime::kDesignHeight);
-        }
         break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
@@ -94,7 +53,7 @@ struct WebWindow {
             setPaused(false);
             break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
-            cancelPointer();
+            pointer.cancel();
             break;
           case SDL_WINDOWEVENT_RESIZED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
