@@ -1,0 +1,99 @@
+# Sourced by the real-window tests: a virtual X server when there is no display, the game in a
+# window fed driver commands through a FIFO, and helpers to ask it and wait for its state.
+# The sourcing script sets `name` (for messages) first; `work` is its scratch folder.
+
+export SDL_AUDIODRIVER=dummy
+# X and GL libraries keep allocations to the end of the process; leaks are the unit tests' job.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+
+work=$(mktemp -d)
+xvfb=""
+game=""
+cleanup() {
+  exec 4>&- 2>/dev/null || true
+  [[ -n "$game" ]] && kill "$game" 2>/dev/null || true
+  [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "$name: $*" >&2
+  for f in out err; do
+    [[ -s "$work/$f" ]] && { echo "--- game std$f:" >&2; tail -n 40 "$work/$f" | cut -c1-400 >&2; }
+  done
+  exit 1
+}
+
+# Waits up to $1 tenths of a second for the command that follows to succeed.
+await() {
+  local tries=$1
+  shift
+  for ((i = 0; i < tries; i++)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+if [[ -z "${DISPLAY:-}" ]]; then
+  # -displayfd lets the server take the first free display number itself: no race with
+  # another server starting at the same time.
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb=$!
+  await 100 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  export DISPLAY=":$(head -n 1 "$work/display")"
+fi
+
+# Starts the game in a window with the given options, reading commands from a FIFO, and
+# waits for its window; sets wid and the window's X, Y, WIDTH and HEIGHT.
+start_game() {
+  mkfifo "$work/commands"
+  mkdir -p "$work/documents"
+  "$gravok" --documents "$work/documents" "$@" --script "$work/commands" >"$work/out" 2>"$work/err" &
+  game=$!
+  # Read-write: opening never blocks, and the game sees no end of input until we close it.
+  exec 4<>"$work/commands"
+  send "wait 100"  # the game reads a first line before its window opens
+  window_up() {
+    kill -0 "$game" 2>/dev/null || fail "the game ended before its window appeared"
+    xdotool search --name '^gravok$' >/dev/null 2>&1
+  }
+  await 200 window_up || fail "no window named gravok appeared"
+  wid=$(xdotool search --name '^gravok$' | head -n 1)
+  eval "$(xdotool getwindowgeometry --shell "$wid")"  # X Y WIDTH HEIGHT
+  ((WIDTH > 0 && HEIGHT > 0)) || fail "window has no size"
+}
+
+send() { printf '%s\n' "$1" >&4; }
+lines() { wc -l <"$work/out"; }
+answered() { (($(lines) > $1)); }
+# The answer to one driver command.
+ask() {
+  local before
+  before=$(lines)
+  send "$1"
+  await 300 answered "$before" || fail "no answer to $1"
+  sed -n "$((before + 1))p" "$work/out"
+}
+# Waits (up to 20 s of real time: the first frames rasterise all the art, slowly under the
+# sanitizers) until the answer to command $1 matches $2.
+until_state() {
+  for ((n = 0; n < 100; n++)); do
+    grep -q -- "$2" <<<"$(ask "$1")" && return 0
+    sleep 0.2
+  done
+  fail "never saw $2 in the answer to $1"
+}
+
+# Ends the game by the driver's quit and checks its exit status.
+quit_game() {
+  send "quit"
+  exited() { ! kill -0 "$game" 2>/dev/null; }
+  await 200 exited || fail "the game did not end after quit"
+  local status=0
+  wait "$game" || status=$?
+  game=""
+  ((status == 0)) || fail "the game exited with status $status"
+}
