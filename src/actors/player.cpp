@@ -1,5 +1,6 @@
 #include "actors/player.h"
 
+#include "actors/own_grid.h"
 #include "actors/walker.h"
 #include "bombs/bomb.h"
 #include "level/level_controller.h"
@@ -170,13 +171,7 @@ void playerA::execute() {
 }
 
 void playerA::findPlayerAintoBoardArray() {
-  for (std::size_t i = 0; i < board.size(); ++i)
-    for (std::size_t j = 0; j < board[i].size(); ++j)
-      if (board[i][j] == kMark) {
-        i_tempNR_TOfindPlayerAintoBoardArray = static_cast<std::int32_t>(i);
-        j_tempNR_TOfindPlayerAintoBoardArray = static_cast<std::int32_t>(j);
-        return;
-      }
+  findMark(board, kMark, i_tempNR_TOfindPlayerAintoBoardArray, j_tempNR_TOfindPlayerAintoBoardArray);
 }
 
 bool playerA::move(int di, int dj, const char* label) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "actors/own_grid.h"
 #include "actors/player.h"
 #include "level/level_controller.h"
 
@@ -147,13 +148,7 @@ void enemy::movesEnemy() {
 }
 
 void enemy::findPlayerAintoBoardArray() {
-  for (std::size_t i = 0; i < board.size(); ++i)
-    for (std::size_t j = 0; j < board[i].size(); ++j)
-      if (board[i][j] == kMark) {
-        i_tempNR_TOfindEnemyAintoBoardArray = static_cast<std::int32_t>(i);
-        j_tempNR_TOfindEnemyAintoBoardArray = static_cast<std::int32_t>(j);
-        return;
-      }
+  findMark(board, kMark, i_tempNR_TOfindEnemyAintoBoardArray, j_tempNR_TOfindEnemyAintoBoardArray);
 }
 
 bool enemy::tryDirection(int di, int dj, const char* label) {
