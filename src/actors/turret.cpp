@@ -18,6 +18,7 @@ constexpr double kMargin = 200;  // how far past the left and top edges a projec
 Reclaimer::Reclaimer(rt::Runtime& runtime) : rt::DisplayObject(runtime) {
   _bow = std::make_shared<rt::Clip>(runtime, "bow");
   _bow->name = "_bow";
+  spare_.reserve(1);
 }
 
 void Reclaimer::reflect(rt::Fields& f) {
@@ -70,8 +71,14 @@ void Reclaimer::stopFiring() {
 void Reclaimer::createThing(rt::DisplayObject& launcher, rt::DisplayObject& target) {
   if (particlesCurrent >= particlesTotal) return;
   ++particlesCurrent;
-  auto p = std::make_shared<Particle>(runtime());
-  p->name = "particle";
+  std::shared_ptr<Particle> p;
+  if (spare_.empty()) {
+    p = std::make_shared<Particle>(runtime());
+    p->name = "particle";
+  } else {
+    p = std::move(spare_.back());
+    spare_.pop_back();
+  }
   const rt::Rect size = launcher.bounds();
   p->x = launcher.x + size.w / 2;
   p->y = launcher.y + size.h / 2;
@@ -86,8 +93,9 @@ void Reclaimer::createThing(rt::DisplayObject& launcher, rt::DisplayObject& targ
 void Reclaimer::updateParticle() {
   LevelController* lc = levelController();
   rt::DisplayObject* hitArea = lc && lc->_playerA ? lc->_playerA->colisionPoint.get() : nullptr;
-  auto inFlight = particlesArray;  // removal edits the list
-  for (const auto& p : inFlight) {
+  // Removal edits the list: walk it by index, holding each projectile while it is looked at.
+  for (std::size_t i = 0; i < particlesArray.size();) {
+    const std::shared_ptr<Particle> p = particlesArray[i];
     p->x -= p->xSpeed;
     p->y -= p->ySpeed;
     if (hitArea && p->hitTestObject(*hitArea)) {
@@ -97,6 +105,7 @@ void Reclaimer::updateParticle() {
                p->y > rt::Runtime::kDesignHeight) {
       destroyParticle(p);
     }
+    if (i < particlesArray.size() && particlesArray[i] == p) ++i;
   }
 }
 
@@ -106,6 +115,7 @@ void Reclaimer::destroyParticle(const std::shared_ptr<Particle>& p) {
   --particlesCurrent;
   particlesArray.erase(it);
   removeChild(p.get());
+  if (spare_.empty()) spare_.push_back(p);
 }
 
 }  // namespace game

@@ -50,6 +50,8 @@ class Reclaimer : public rt::DisplayObject {
   // Removes every projectile in flight and ends the per-frame callback for good.
   void stopFiring();
   rt::Runtime::FrameId frame_ = 0;
+  // Projectiles that left the screen, fired again rather than made anew: firing allocates nothing.
+  std::vector<std::shared_ptr<Particle>> spare_;
 };
 
 }  // namespace game

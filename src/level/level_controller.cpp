@@ -152,12 +152,16 @@ void LevelController::BuildMap() {
   else
     calculateAndPutRandomTheKeyUnderTheBambus();
 
+  // The board (ground, pickups, cell tiles, door) is drawn from cached pictures, made again only
+  // when a part of it changes: a brick cleared, the key shown, the door opened. They are opaque
+  // squares, so the pictures are copied rather than blended.
   for (int i = 0; i < kBoardRows; ++i) {
     for (int j = 0; j < kBoardCols; ++j) {
       auto ground = std::make_shared<rt::Clip>(runtime(), "brick");
       ground->x = kCellPx * j - (j + 1);
       ground->y = kCellPx * i - (i + 1);
       ground->name = "grass" + std::to_string(i) + std::to_string(j);
+      ground->cacheAsBitmap = true;
       addChild(ground);
       ground->gotoAndStop(1);
       moveToBottom(ground.get());
@@ -166,12 +170,14 @@ void LevelController::BuildMap() {
       tile->x = kCellPx * j;
       tile->y = kCellPx * i;
       tile->name = brickName(i, j);
+      tile->cacheAsBitmap = true;
       addChild(tile);
       tile->gotoAndStop(level[i][j] + 1);
     }
   }
   _doors->x = kCellPx * pozitiaDOORS_InArray_cumArVeniX;
   _doors->y = kCellPx * pozitiaDOORS_InArray_cumArVeniY;
+  _doors->cacheAsBitmap = true;
   addChild(_doors);
 
   _medievalBanner->x = 150;
@@ -254,6 +260,7 @@ void LevelController::placePickups(bool withPowerUp) {
     auto clip = makeClip(runtime(), cls, nm);
     clip->x = kCellPx * cell.second;
     clip->y = kCellPx * cell.first;
+    clip->cacheAsBitmap = true;
     addChild(clip);
     clip->alpha = 0;
     return std::weak_ptr<rt::Clip>(clip);
@@ -293,15 +300,16 @@ void LevelController::startPlay() {
       lc->addChild(lc->_reclaimer);
     }
     lc->_touchController->y = 200;
+    lc->_touchController->cacheAsBitmap = true;  // pad buttons stand still, half transparent
     lc->addChild(lc->_touchController);
     for (const char* b : {"up", "down", "righte", "left"})
       if (rt::DisplayObject* button = lc->_touchController->getChildByName(b)) button->alpha = 0.4;
     if (rt::DisplayObject* button = lc->_touchController->getChildByName("putBomb")) button->alpha = 0.6;
 
     lc->countdown_timer = std::make_unique<rt::Timer>(lc->runtime(), kTickMs);
-    lc->countdown_timer->onComplete = [self] {
-      if (auto l = std::static_pointer_cast<LevelController>(self.lock())) l->countdown_count();
-    };
+    // The timer is the level's own and goes with it, so its completion may call the level
+    // directly; a plain pointer also keeps each tick free of allocation.
+    lc->countdown_timer->onComplete = [level = lc.get()] { level->countdown_count(); };
     lc->countdown_timer->start();
     lc->_backToMenu->on(rt::TapKind::Click, kBackHandler, [self](const rt::TapEvent&) {
       if (auto l = std::static_pointer_cast<LevelController>(self.lock())) l->returnSelectLevel();
@@ -396,6 +404,7 @@ void LevelController::clearBrick(int r, int c) {
   tile->name = nm;
   tile->x = kCellPx * c;
   tile->y = kCellPx * r;
+  tile->cacheAsBitmap = true;
   addChild(tile);
   tile->gotoAndStop(1);
   moveToBottom(tile.get());

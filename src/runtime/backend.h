@@ -3,6 +3,7 @@
 // The narrow interface between the runtime and a platform. The runtime draws and plays
 // through these; a platform (SDL2, or nothing at all when headless) implements them.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,35 @@ class Renderer {
   virtual void drawMesh(const std::string& image, double pixelW, double pixelH,
                         const std::vector<MeshVertex>& vertices, const std::vector<int>& indices,
                         double alpha) = 0;
+
+  // Layers: a run of drawing calls that seldom changes, which a renderer that keeps pictures
+  // between frames may keep as one. `slot` is the run's place among this frame's layers,
+  // `version` a digest of its calls (equal digests: the same picture), `area` the part of the
+  // stage they cover. Returns true when the renderer wants the run's calls now, false when it
+  // shows the picture it kept; endLayer() follows either way. By default every call is drawn.
+  virtual bool beginLayer(int slot, std::uint64_t version, const Rect& area) {
+    (void)slot, (void)version, (void)area;
+    return true;
+  }
+  virtual void endLayer() {}
+  // Whether the picture the renderer keeps for `slot` is of `version` and opaque all over
+  // `area`: then whatever is drawn before it inside `area` cannot be seen, and is left out.
+  virtual bool layerOpaque(int slot, std::uint64_t version, const Rect& area) const {
+    (void)slot, (void)version, (void)area;
+    return false;
+  }
+  // Whether the renderer holds the picture of `version` for `slot`, ready to show.
+  virtual bool layerKept(int slot, std::uint64_t version, const Rect& area) const {
+    (void)slot, (void)version, (void)area;
+    return false;
+  }
+
+  // Partial redraws. A renderer whose output still holds the last frame it showed (a software
+  // renderer's window) is sent only the parts of the next frame that changed, each after
+  // clipTo(part); clipTo(nullptr) ends such a frame, one with no parts too. Nothing outside
+  // the parts may change, the clear included.
+  virtual bool keepsPicture() const { return false; }
+  virtual void clipTo(const Rect* area) { (void)area; }
 };
 
 // Sound output. Channels are small integers handed out by the backend; -1 means none.

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "display.h"
@@ -46,6 +47,8 @@ std::shared_ptr<DisplayObject> buildChild(Runtime& runtime, const ChildDef& def)
 Clip::Clip(Runtime& runtime, const std::string& cls)
     : DisplayObject(runtime), cls_(cls), def_(&runtime.assets().clip(cls)) {
   for (const auto& c : def_->children) timeline_.push_back({buildChild(runtime, c), c.from, c.to});
+  // A step may add this frame's pictures before it takes the last frame's away.
+  reserveChildren(timeline_.size() + 1);
   playing_ = def_->autoplay && def_->frames > 1;
   syncTimelineChildren();
 }
@@ -75,7 +78,7 @@ void Clip::play() {
 }
 
 void Clip::addFrameScript(int frame, std::function<void()> script) {
-  scripts_.emplace_back(frame, std::move(script));
+  scripts_.emplace_back(frame, std::make_shared<const std::function<void()>>(std::move(script)));
 }
 
 void Clip::advanceTimeline() {
@@ -90,14 +93,22 @@ void Clip::enterFrame(int frame) {
   frame_ = frame;
   syncTimelineChildren();
   rt_.markDirty();
-  // Scripts may replace the script list or move the timeline: run a snapshot of this frame's.
-  std::vector<std::function<void()>*> due;
-  for (auto& [f, s] : scripts_)
-    if (f == frame) due.push_back(&s);
-  if (due.empty()) return;
-  std::vector<std::function<void()>> copies;
-  for (auto* s : due) copies.push_back(*s);
-  for (auto& s : copies) s();
+  // Scripts may replace the script list or move the timeline: run a snapshot of this frame's,
+  // held on the stack for the usual one or two (a timeline step must not allocate).
+  constexpr std::size_t kInline = 4;
+  std::array<std::shared_ptr<const std::function<void()>>, kInline> inlineDue;
+  std::vector<std::shared_ptr<const std::function<void()>>> moreDue;
+  std::size_t n = 0;
+  for (const auto& [f, s] : scripts_) {
+    if (f != frame) continue;
+    if (n < kInline)
+      inlineDue[n] = s;
+    else
+      moreDue.push_back(s);
+    ++n;
+  }
+  for (std::size_t i = 0; i < std::min(n, kInline); ++i) (*inlineDue[i])();
+  for (const auto& s : moreDue) (*s)();
 }
 
 void Clip::syncTimelineChildren() {

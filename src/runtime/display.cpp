@@ -1,6 +1,7 @@
 #include "display.h"
 
 #include <algorithm>
+#include <array>
 
 #include "runtime.h"
 
@@ -92,19 +93,28 @@ void DisplayObject::notifyStage(bool nowOnStage) {
     initialized_ = true;
     init();
   }
-  // A set-up may add or remove children: walk a snapshot, and only those still ours.
-  std::vector<std::shared_ptr<DisplayObject>> snapshot = children_;
-  for (auto& c : snapshot)
+  // A set-up may add or remove children: walk a snapshot, and only those still ours. Small
+  // subtrees (a sprite and its picture) are snapshotted on the stack, so that putting one on the
+  // screen or taking it off allocates nothing.
+  constexpr std::size_t kInline = 8;
+  auto visit = [this](const std::shared_ptr<DisplayObject>& c) {
     if (c->parent_ == this && c->staged_ != staged_) c->notifyStage(staged_);
+  };
+  if (children_.size() <= kInline) {
+    std::array<std::shared_ptr<DisplayObject>, kInline> snapshot;
+    const std::size_t n = children_.size();
+    std::copy(children_.begin(), children_.end(), snapshot.begin());
+    for (std::size_t i = 0; i < n; ++i) visit(snapshot[i]);
+  } else {
+    std::vector<std::shared_ptr<DisplayObject>> snapshot = children_;
+    for (const auto& c : snapshot) visit(c);
+  }
 }
 
 Transform DisplayObject::globalTransform() const {
-  Transform t;
-  std::vector<const DisplayObject*> chain;
-  for (const DisplayObject* o = this; o; o = o->parent_) chain.push_back(o);
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-    t = t.then((*it)->x, (*it)->y, (*it)->scaleX, (*it)->scaleY);
-  return t;
+  // From the top down, by recursion rather than a list: hit tests run every frame.
+  const Transform above = parent_ ? parent_->globalTransform() : Transform{};
+  return above.then(x, y, scaleX, scaleY);
 }
 
 double DisplayObject::globalAlpha() const {

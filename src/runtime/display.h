@@ -47,6 +47,11 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   bool mouseEnabled = true;   // may be the target of a tap
   bool mouseChildren = true;  // false: a tap on a child has this object as its target
   // With both false the object and its children let taps through to what lies beneath.
+  // Drawn, with everything below it, from a picture the renderer keeps and makes again only when
+  // what it draws changes: for parts that stand still, such as a board of tiles. Objects that
+  // follow one another in drawing order and all have it share one picture; anything else drawn
+  // between them splits it. What the picture shows is always what drawing them would show.
+  bool cacheAsBitmap = false;
 
   Runtime& runtime() const { return rt_; }
   DisplayObject* parent() const { return parent_; }
@@ -111,6 +116,8 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   virtual void init() {}
   // Lets a subclass see the moment it is put on or taken off the screen.
   virtual void onStageChanged(bool) {}
+  // Room for `n` children, so that a timeline changing its pictures never allocates.
+  void reserveChildren(std::size_t n) { children_.reserve(n); }
   Runtime& rt_;
 
  private:
@@ -210,7 +217,7 @@ class Clip : public DisplayObject {
   std::string cls_;
   const ClipDef* def_;
   std::vector<TimelineChild> timeline_;
-  std::vector<std::pair<int, std::function<void()>>> scripts_;
+  std::vector<std::pair<int, std::shared_ptr<const std::function<void()>>>> scripts_;
   int frame_ = 1;
   bool playing_ = false;
 };

@@ -4,6 +4,7 @@
 // frame callbacks and clip timelines; input routing; sound, files, the storage permission,
 // the banner service and random numbers. Game code talks only to this.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -41,6 +42,7 @@ std::string permissionWord(PermissionStatus s);  // "granted", "denied", "unknow
 std::optional<PermissionStatus> parsePermission(std::string_view word);
 
 class Runtime;
+class LayerRouter;
 
 // A one-shot timer that can be started again after it fired.
 class Timer {
@@ -59,7 +61,10 @@ class Timer {
   Runtime& rt_;
   Ms delay_;
   bool running_ = false;
+  // Lives as long as the timer, so nothing of it runs once it is gone; a completion due from
+  // an earlier start is told apart by its generation, which costs no allocation per start.
   std::shared_ptr<int> token_ = std::make_shared<int>(0);
+  std::uint64_t generation_ = 0;
 };
 
 // A playback of a sound; stopping an ended or silent playback does nothing.
@@ -252,7 +257,8 @@ class Runtime {
   void exit();
   bool exitRequested() const { return exit_; }
 
-  // Drawing.
+  // Drawing. Objects with cacheAsBitmap are drawn through the renderer's layers; drawing that
+  // lies wholly off the stage is left out.
   void render(Renderer& renderer);
   bool needsRedraw() const { return dirty_; }
   void markDirty() { dirty_ = true; }
@@ -275,14 +281,19 @@ class Runtime {
   struct FrameCallback {
     FrameId id;
     std::weak_ptr<const void> owner;
-    std::function<void()> fn;
+    // Shared, so that a frame can hold it while it runs (it may stop itself, or a callback
+    // added meanwhile may move the list) without copying the function.
+    std::shared_ptr<const std::function<void()>> fn;
     bool stopped = false;
   };
+  // Each property at most once, so a tween needs no storage of its own beyond this.
+  static constexpr std::size_t kTweenProps = 5;
   struct Tween {
     std::uint64_t id;
     std::weak_ptr<DisplayObject> target;
-    std::vector<TweenProp> props;
-    std::vector<double> from, to;
+    std::array<TweenProp, kTweenProps> props{};
+    std::array<double, kTweenProps> from{}, to{};
+    std::size_t count = 0;
     Ms start, duration;
     std::function<void()> onComplete;
     bool done = false;
@@ -305,6 +316,8 @@ class Runtime {
   std::uint64_t nextTweenId_ = 1;
   std::vector<std::weak_ptr<DisplayObject>> clips_;  // clips on the screen
   std::vector<std::weak_ptr<DisplayObject>> clipScratch_;
+  // Sorts each frame's drawing into cached layers and the rest; kept to reuse its storage.
+  std::unique_ptr<LayerRouter> layers_;
   struct KeyListener {
     std::string key;
     std::weak_ptr<const void> owner;

@@ -46,10 +46,11 @@ Timer::Timer(Runtime& runtime, Ms delay) : rt_(runtime), delay_(delay) {}
 Timer::~Timer() = default;
 
 void Timer::start() {
-  // A fresh token: a pending completion of an earlier start no longer counts.
-  token_ = std::make_shared<int>(0);
+  // A new generation: a pending completion of an earlier start no longer counts.
+  const std::uint64_t generation = ++generation_;
   running_ = true;
-  rt_.after(token_, delay_, [this] {
+  rt_.after(token_, delay_, [this, generation] {
+    if (generation != generation_) return;
     running_ = false;
     if (onComplete) {
       auto fn = onComplete;
@@ -59,7 +60,7 @@ void Timer::start() {
 }
 
 void Timer::stop() {
-  token_ = std::make_shared<int>(0);
+  ++generation_;
   running_ = false;
 }
 

@@ -66,7 +66,7 @@ bool Canvas::savePng(const std::filesystem::path& file, std::string& error) cons
 
 RenderStats Canvas::stats() const {
   const SdlRenderer& r = *impl_->renderer;
-  return {r.cachedImages(), r.cachedTexts(), r.imageRasterisations(), r.textRenders()};
+  return {r.cachedImages(), r.cachedTexts(), r.imageRasterisations(), r.textRenders(), r.layerRedraws()};
 }
 
 }  // namespace platform

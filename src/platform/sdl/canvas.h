@@ -19,6 +19,7 @@ class SdlRenderer;
 struct RenderStats {
   std::size_t cachedImages = 0, cachedTexts = 0;
   std::uint64_t imageRasterisations = 0, textRenders = 0;
+  std::uint64_t layerRedraws = 0;  // pictures of cached layers made
 };
 
 class Canvas {

@@ -57,7 +57,8 @@ std::string probeGlRenderer() {
 
 bool isSoftwareGl(std::string_view glRenderer) {
   const std::string n = lower(glRenderer);
-  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader", "gdi generic"})
+  for (const char* soft :
+       {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader", "gdi generic"})
     if (n.find(soft) != std::string::npos) return true;
   return false;
 }

@@ -1,5 +1,9 @@
 #include "platform/sdl/renderer.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -20,6 +24,10 @@ constexpr int kMaxTexturePixels = 4096;
 // drawn in the frame just shown are dropped, the longest unused first.
 constexpr std::size_t kMaxEntries = 512;
 constexpr std::uint64_t kMaxPixels = 48ull << 20;
+// Whatever has not been drawn for this many frames shown (a screen left behind) is dropped too;
+// a layer out of sight (hidden, or in frames that needed no drawing) is kept a little longer.
+constexpr std::uint64_t kMaxIdleFrames = 600;
+constexpr std::uint64_t kMaxIdleLayerFrames = 120;
 // Text fields keep a 2 px gutter between their box and their text.
 constexpr double kGutter = 2;
 
@@ -27,14 +35,27 @@ std::uint8_t alphaByte(double alpha) {
   return static_cast<std::uint8_t>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
 }
 
-SDL_FRect pixelRect(const rt::Rect& r, double sx, double sy) {
-  return {static_cast<float>(r.x * sx), static_cast<float>(r.y * sy), static_cast<float>(r.w * sx),
-          static_cast<float>(r.h * sy)};
-}
-
 std::filesystem::path fallbackFont(bool bold) {
   return bold ? "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf"
               : "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+}
+
+// Whether every pixel of `s` is fully opaque (false for a surface without alpha, to be safe).
+bool opaqueSurface(SDL_Surface* s) {
+  if (s->format->BytesPerPixel != 4 || s->format->Amask == 0 || SDL_LockSurface(s) != 0) return false;
+  const Uint32 mask = s->format->Amask;
+  bool opaque = true;
+  for (int y = 0; y < s->h && opaque; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const std::uint8_t*>(s->pixels) +
+                                                      static_cast<std::ptrdiff_t>(y) * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if ((row[x] & mask) != mask) {
+        opaque = false;
+        break;
+      }
+  }
+  SDL_UnlockSurface(s);
+  return opaque;
 }
 
 // Once per name, so a broken file is reported without flooding the terminal every frame.
@@ -46,8 +67,42 @@ void reportOnce(const std::string& what) {
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const rt::AssetLibrary& assets)
-    : renderer_(renderer), assets_(assets) {
+    : renderer_(renderer),
+      assets_(assets),
+      // What a layer holds: colours already multiplied by their alpha, as drawing into a
+      // transparent picture leaves them.
+      premultiplied_(SDL_ComposeCustomBlendMode(
+          SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+          SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD)) {
   SdlLibraries::ensure();
+#if defined(__GLIBC__)
+  // Pictures come and go by the megabyte (a layer made again, a raster and its copy): have the
+  // allocator map each one on its own and give it back when freed, rather than let the peak
+  // stay resident for good.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+  SDL_RendererInfo info{};
+  keeps_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0 &&
+           SDL_RenderGetWindow(renderer_) != nullptr;
+  SDL_AddEventWatch(&SdlRenderer::watch, this);
+}
+
+SdlRenderer::~SdlRenderer() {
+  SDL_DelEventWatch(&SdlRenderer::watch, this);
+}
+
+int SdlRenderer::watch(void* self, SDL_Event* e) {
+  auto* r = static_cast<SdlRenderer*>(self);
+  // A resize or an expose may give the window new pixels; a lost device takes the layers.
+  if (e->type == SDL_WINDOWEVENT || e->type == SDL_RENDER_TARGETS_RESET || e->type == SDL_RENDER_DEVICE_RESET)
+    r->lost_ = true;
+  if (e->type == SDL_RENDER_TARGETS_RESET || e->type == SDL_RENDER_DEVICE_RESET) r->targetsLost_ = true;
+  return 0;
+}
+
+SDL_FRect SdlRenderer::toPixels(const rt::Rect& r) const {
+  return {static_cast<float>(r.x * sx_ - ox_), static_cast<float>(r.y * sy_ - oy_),
+          static_cast<float>(r.w * sx_), static_cast<float>(r.h * sy_)};
 }
 
 void SdlRenderer::setScale(double sx, double sy) {
@@ -63,24 +118,78 @@ int SdlRenderer::pixelSize(double designLength, double scale) {
 }
 
 void SdlRenderer::clear(rt::Color color) {
-  SDL_RenderSetClipRect(renderer_, nullptr);
+  clearOwed_ = true;
+  frameCleared_ = true;
+  clearColor_ = color;
+}
+
+void SdlRenderer::flushClear() {
+  if (!clearOwed_) return;
+  clearOwed_ = false;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
-  SDL_RenderClear(renderer_);
+  SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
+  if (clipped_) {
+    SDL_RenderFillRect(renderer_, &clip_);  // a clear would ignore the clip
+  } else {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderClear(renderer_);
+  }
+}
+
+void SdlRenderer::restoreClip() {
+  SDL_RenderSetClipRect(renderer_, clipped_ ? &clip_ : nullptr);
+}
+
+bool SdlRenderer::keepsPicture() const {
+  int w = 0, h = 0;
+  return keeps_ && !lost_ && shownFrames_ > 0 && SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 &&
+         w == shownW_ && h == shownH_ && sx_ == shownSx_ && sy_ == shownSy_;
+}
+
+void SdlRenderer::clipTo(const rt::Rect* area) {
+  // The frame's clear is owed by each part in turn, never by the whole output.
+  if (clipped_) flushClear();
+  clipped_ = area != nullptr;
+  partialFrame_ = true;
+  if (!area) clearOwed_ = false;  // the end of a partial frame, perhaps of one with no parts at all
+  if (area) {
+    // A pixel's margin: whatever touches the part is drawn again whole.
+    SDL_Rect px = layerPixels({area->x - 1 / sx_, area->y - 1 / sy_, area->w + 2 / sx_, area->h + 2 / sy_});
+    clip_ = px;
+    clearOwed_ = frameCleared_;
+  }
+  restoreClip();
 }
 
 void SdlRenderer::present() {
+  if (drawingLayer_ >= 0) endLayer();
+  flushClear();
+  frameCleared_ = false;
   SDL_RenderPresent(renderer_);
+  // Events arrive only between frames, so a whole frame shown repairs any loss before it.
+  if (!partialFrame_) lost_ = false;
+  partialFrame_ = false;
+  ++shownFrames_;
+  SDL_GetRendererOutputSize(renderer_, &shownW_, &shownH_);
+  shownSx_ = sx_;
+  shownSy_ = sy_;
   evict(images_);
   evict(texts_);
+  std::erase_if(layers_, [this](const Layer& l) { return frame_ - l.lastUsed > kMaxIdleLayerFrames; });
   ++frame_;
 }
 
 template <class Map>
 void SdlRenderer::evict(Map& map) {
   std::uint64_t pixels = 0;
-  for (const auto& [key, c] : map)
-    pixels += static_cast<std::uint64_t>(c.w) * static_cast<std::uint64_t>(c.h);
+  for (auto it = map.begin(); it != map.end();) {
+    if (frame_ - it->second.lastUsed > kMaxIdleFrames) {
+      it = map.erase(it);
+      continue;
+    }
+    pixels += static_cast<std::uint64_t>(it->second.w) * static_cast<std::uint64_t>(it->second.h);
+    ++it;
+  }
   if (map.size() <= kMaxEntries && pixels <= kMaxPixels) return;
   std::vector<typename Map::iterator> stale;
   for (auto it = map.begin(); it != map.end(); ++it)
@@ -128,7 +237,22 @@ SdlRenderer::Cached* SdlRenderer::image(const std::string& name, int w, int h) {
       };
       SurfacePtr surface = load(w, 0);
       if (surface && surface->h < h) surface = load(0, h);
-      if (surface) c.texture.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));
+      // Then shrunk once to exactly w x h: drawn at its own size, a picture is copied rather
+      // than stretched, which is far cheaper on a software renderer.
+      if (surface && (surface->w != w || surface->h != h)) {
+        SurfacePtr exact(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, surface->format->format));
+        if (exact && SDL_SoftStretchLinear(surface.get(), nullptr, exact.get(), nullptr) == 0)
+          surface = std::move(exact);
+      }
+      if (surface) {
+        c.opaque = opaqueSurface(surface.get());
+        if (c.opaque) {
+          // In the output's own format an opaque picture is copied row by row, not converted.
+          SurfacePtr argb(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+          if (argb) c.texture = opaqueTexture(argb->pixels, argb->w, argb->h, argb->pitch);
+        }
+        if (!c.texture) c.texture.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));
+      }
       if (!c.texture) reportOnce(sdlError("cannot draw art " + assets_.artFile(name).string()));
     } else {
       reportOnce("cannot read art " + assets_.artFile(name).string());
@@ -147,18 +271,229 @@ void SdlRenderer::drawImage(const std::string& name, const rt::Rect& dest, doubl
   if (alpha <= 0 || dest.w == 0 || dest.h == 0) return;
   Cached* c = image(name, pixelSize(dest.w, sx_), pixelSize(dest.h, sy_));
   if (!c->texture) return;
-  SDL_SetTextureAlphaMod(c->texture.get(), alphaByte(alpha));
-  SDL_FRect r = pixelRect(dest, sx_, sy_);
+  const std::uint8_t a = alphaByte(alpha);
+  SDL_SetTextureAlphaMod(c->texture.get(), a);
+  // Blending an opaque picture at full alpha changes nothing but the cost.
+  const bool copy = c->opaque && a == 255;
+  SDL_SetTextureBlendMode(c->texture.get(), copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  // At the raster's own size (the destination rounded up to whole pixels), so it is copied 1:1;
+  // a raster capped in size is still stretched over all of its destination.
+  SDL_FRect r = toPixels(dest);
+  if (std::abs(r.w - static_cast<float>(c->w)) < 1) r.w = static_cast<float>(c->w);
+  if (std::abs(r.h - static_cast<float>(c->h)) < 1) r.h = static_cast<float>(c->h);
+  if (copy && drawingLayer_ < 0 && r.x <= 0 && r.y <= 0) {
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    if (r.x + r.w >= static_cast<float>(outW) && r.y + r.h >= static_cast<float>(outH)) clearOwed_ = false;
+  }
+  flushClear();
   SDL_RenderCopyF(renderer_, c->texture.get(), nullptr, &r);
 }
 
 void SdlRenderer::fillRect(const rt::Rect& dest, rt::Color color, double alpha) {
   std::uint8_t a = alphaByte(alpha * color.a / 255.0);
   if (a == 0 || dest.w <= 0 || dest.h <= 0) return;
+  flushClear();
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, a);
-  SDL_FRect r = pixelRect(dest, sx_, sy_);
+  SDL_FRect r = toPixels(dest);
   SDL_RenderFillRectF(renderer_, &r);
+}
+
+bool SdlRenderer::beginLayer(int slot, std::uint64_t version, const rt::Rect& area) {
+  if (targetsLost_.exchange(false))
+    for (Layer& l : layers_) l.valid = false;
+  // Layers do not nest, and a renderer without target textures simply draws every call.
+  if (drawingLayer_ >= 0 || slot < 0 || !SDL_RenderTargetSupported(renderer_)) return true;
+  const SDL_Rect px = layerPixels(area);
+  if (px.w <= 0 || px.h <= 0) return false;  // nothing of it can be seen
+
+  // Pictures are found by what they show, not by their slot: a layer that only moved up or
+  // down the frame's order (another one came before it) is still shown from its picture.
+  if (Layer* kept = findLayer(version, area)) {
+    kept->lastUsed = frame_;
+    showLayer(*kept);
+    return false;
+  }
+
+  // A layer that changes every frame (a fade, a moving part) would be made every frame for one
+  // showing: it is drawn straight through until it holds still for a frame.
+  if (static_cast<std::size_t>(slot) >= offered_.size())
+    offered_.resize(static_cast<std::size_t>(slot) + 1, 0);
+  const bool steady = offered_[static_cast<std::size_t>(slot)] == version;
+  offered_[static_cast<std::size_t>(slot)] = version;
+  if (!steady && slot < builtSlots_) return true;
+  builtSlots_ = std::max(builtSlots_, slot + 1);
+
+  // Into a picture not shown in this frame, this slot's own if it has one.
+  Layer* spare = nullptr;
+  for (Layer& l : layers_) {
+    if (l.lastUsed == frame_ && l.valid) continue;
+    if (!spare || l.slot == slot) spare = &l;
+  }
+  if (!spare) spare = &layers_.emplace_back();
+  Layer& layer = *spare;
+  layer.slot = slot;
+  layer.lastUsed = frame_;
+
+  layer.valid = false;
+  if (!layer.texture || !layer.target || layer.texW < px.w || layer.texH < px.h) {
+    layer.texture.reset(
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, px.w, px.h));
+    layer.texW = px.w;
+    layer.texH = px.h;
+    layer.target = true;
+  }
+  flushClear();  // the frame's clear belongs to the output, not to the layer
+  if (!layer.texture || SDL_SetRenderTarget(renderer_, layer.texture.get()) != 0) {
+    layer.texture.reset();
+    return true;
+  }
+  ++layerLoads_;
+  layer.px = px;
+  layer.version = version;
+  layer.sx = sx_;
+  layer.sy = sy_;
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+  SDL_RenderClear(renderer_);
+  ox_ = px.x;
+  oy_ = px.y;
+  drawingLayer_ = static_cast<int>(&layer - layers_.data());
+  return true;
+}
+
+SDL_Rect SdlRenderer::layerPixels(const rt::Rect& area) const {
+  int outW = 0, outH = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0) return {0, 0, 0, 0};
+  // The output pixels the area touches, and no more than the output shows.
+  const int x0 = std::max(0, static_cast<int>(std::floor(area.x * sx_)));
+  const int y0 = std::max(0, static_cast<int>(std::floor(area.y * sy_)));
+  const int x1 = std::min(outW, static_cast<int>(std::ceil(area.right() * sx_)));
+  const int y1 = std::min(outH, static_cast<int>(std::ceil(area.bottom() * sy_)));
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+bool SdlRenderer::layerMatches(const Layer& l, std::uint64_t version, const rt::Rect& area) const {
+  const SDL_Rect px = layerPixels(area);
+  return l.valid && l.version == version && l.sx == sx_ && l.sy == sy_ && l.px.x == px.x && l.px.y == px.y &&
+         l.px.w == px.w && l.px.h == px.h;
+}
+
+SdlRenderer::Layer* SdlRenderer::findLayer(std::uint64_t version, const rt::Rect& area) {
+  for (Layer& l : layers_)
+    if (layerMatches(l, version, area)) return &l;
+  return nullptr;
+}
+
+bool SdlRenderer::layerKept(int, std::uint64_t version, const rt::Rect& area) const {
+  return const_cast<SdlRenderer*>(this)->findLayer(version, area) != nullptr;
+}
+
+bool SdlRenderer::layerOpaque(int, std::uint64_t version, const rt::Rect& area) const {
+  const Layer* found = const_cast<SdlRenderer*>(this)->findLayer(version, area);
+  if (!found || !found->opaque) return false;
+  const Layer& l = *found;
+  // Covers all of `area` only if the output shows all of it.
+  const SDL_Rect px = l.px;
+  return px.x == static_cast<int>(std::floor(area.x * sx_)) &&
+         px.y == static_cast<int>(std::floor(area.y * sy_)) &&
+         px.x + px.w == static_cast<int>(std::ceil(area.right() * sx_)) &&
+         px.y + px.h == static_cast<int>(std::ceil(area.bottom() * sy_));
+}
+
+void SdlRenderer::endLayer() {
+  if (drawingLayer_ < 0) return;
+  Layer& layer = layers_[static_cast<std::size_t>(drawingLayer_)];
+  drawingLayer_ = -1;
+  examineLayer(layer);  // and back to drawing on the output
+  ox_ = oy_ = 0;
+  layer.valid = true;
+  showLayer(layer);
+}
+
+// Once per new picture: whether it is opaque all over (then it is copied, not blended, and may
+// stand in for the clear), and, where the renderer cannot blend premultiplied colours, its
+// colours divided back by their alpha.
+void SdlRenderer::examineLayer(Layer& layer) {
+  const int w = layer.px.w, h = layer.px.h;
+  pixels_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  const SDL_Rect all{0, 0, w, h};
+  layer.opaque = false;
+  // Only for as long as it takes: a picture's worth of memory must not stay behind.
+  struct Release {
+    std::vector<Uint32>& v;
+    ~Release() { std::vector<Uint32>().swap(v); }
+  } release{pixels_};
+  const bool read =
+      SDL_RenderReadPixels(renderer_, &all, SDL_PIXELFORMAT_ARGB8888, pixels_.data(), w * 4) == 0;
+  SDL_SetRenderTarget(renderer_, nullptr);
+  restoreClip();
+  if (!read) return;
+  bool opaque = true;
+  for (Uint32 p : pixels_) opaque = opaque && (p >> 24) == 0xFF;
+  layer.opaque = opaque;
+  if (opaque) {
+    // Kept as a copy in the output's format, which is shown the fastest; a new picture is
+    // drawn into a new target.
+    if (TexturePtr copy = opaqueTexture(pixels_.data(), w, h, w * 4)) {
+      layer.texture = std::move(copy);
+      layer.target = false;
+    }
+    return;
+  }
+  if (SDL_SetTextureBlendMode(layer.texture.get(), premultiplied_) == 0) return;
+  for (Uint32& p : pixels_) {
+    const Uint32 a = p >> 24;
+    if (a == 0 || a == 0xFF) continue;
+    auto un = [a](Uint32 c) { return std::min<Uint32>(255, (c * 255 + a / 2) / a); };
+    p = (a << 24) | (un((p >> 16) & 0xFF) << 16) | (un((p >> 8) & 0xFF) << 8) | un(p & 0xFF);
+  }
+  SDL_UpdateTexture(layer.texture.get(), &all, pixels_.data(), w * 4);
+}
+
+Uint32 SdlRenderer::opaqueFormat() {
+  if (opaqueFormat_ == SDL_PIXELFORMAT_UNKNOWN) {
+    SDL_Window* window = SDL_RenderGetWindow(renderer_);
+    Uint32 f = window ? SDL_GetWindowPixelFormat(window) : Uint32{SDL_PIXELFORMAT_UNKNOWN};
+    if (SDL_ISPIXELFORMAT_ALPHA(f) || SDL_BYTESPERPIXEL(f) != 4) f = SDL_PIXELFORMAT_RGB888;
+    opaqueFormat_ = f;
+  }
+  return opaqueFormat_;
+}
+
+TexturePtr SdlRenderer::opaqueTexture(const void* argb, int w, int h, int pitch) {
+  const Uint32 format = opaqueFormat();
+  TexturePtr t(SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, w, h));
+  if (!t) return t;
+  int ok;
+  if (format == SDL_PIXELFORMAT_RGB888) {  // the same bytes, the alpha byte unused
+    ok = SDL_UpdateTexture(t.get(), nullptr, argb, pitch);
+  } else {
+    std::vector<Uint32> converted(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    ok = SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, argb, pitch, format, converted.data(), w * 4);
+    if (ok == 0) ok = SDL_UpdateTexture(t.get(), nullptr, converted.data(), w * 4);
+  }
+  if (ok != 0) t.reset();
+  if (t) SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_NONE);
+  return t;
+}
+
+void SdlRenderer::showLayer(const Layer& layer) {
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  const bool coversAll = layer.px.x == 0 && layer.px.y == 0 && layer.px.w >= outW && layer.px.h >= outH;
+  if (layer.opaque && coversAll) clearOwed_ = false;  // every pixel is about to be replaced
+  flushClear();
+  SDL_Texture* t = layer.texture.get();
+  SDL_SetTextureAlphaMod(t, 255);
+  if (layer.opaque)
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+  else if (SDL_SetTextureBlendMode(t, premultiplied_) != 0)
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  const SDL_Rect src{0, 0, layer.px.w, layer.px.h};
+  SDL_RenderCopy(renderer_, t, &src, &layer.px);
 }
 
 void SdlRenderer::drawMesh(const std::string& name, double pixelW, double pixelH,
@@ -168,13 +503,16 @@ void SdlRenderer::drawMesh(const std::string& name, double pixelW, double pixelH
   if (a == 0 || vertices.empty() || indices.size() < 3) return;
   Cached* c = image(name, pixelSize(pixelW, sx_), pixelSize(pixelH, sy_));
   if (!c->texture) return;
-  std::vector<SDL_Vertex> v;
-  v.reserve(vertices.size());
+  flushClear();
+  std::vector<SDL_Vertex>& v = vertices_;
+  v.clear();
   for (const auto& p : vertices)
-    v.push_back(
-        {{static_cast<float>(p.x * sx_), static_cast<float>(p.y * sy_)}, {255, 255, 255, a}, {p.u, p.v}});
+    v.push_back({{static_cast<float>(p.x * sx_ - ox_), static_cast<float>(p.y * sy_ - oy_)},
+                 {255, 255, 255, a},
+                 {p.u, p.v}});
   // The vertex colour carries the alpha here; a mod left on the shared texture would apply twice.
   SDL_SetTextureAlphaMod(c->texture.get(), 255);
+  SDL_SetTextureBlendMode(c->texture.get(), SDL_BLENDMODE_BLEND);
   std::size_t count = indices.size() - indices.size() % 3;
   SDL_RenderGeometry(renderer_, c->texture.get(), v.data(), static_cast<int>(v.size()), indices.data(),
                      static_cast<int>(count));
@@ -202,6 +540,7 @@ TTF_Font* SdlRenderer::font(bool bold, bool underline, int pixels) {
 
 void SdlRenderer::drawText(const rt::TextDraw& d) {
   if (d.text == nullptr || d.format == nullptr || d.alpha <= 0) return;
+  flushClear();
   const rt::TextFormat& fmt = *d.format;
   const rt::Rect& box = d.box;
   if (d.background) fillRect(box, d.backgroundColor, d.alpha);
@@ -213,8 +552,8 @@ void SdlRenderer::drawText(const rt::TextDraw& d) {
   if (!d.text->empty() && fontPixels >= 1 && fontPixels <= 2000 && kx > 0) {
     double localW = std::abs(d.scaleX) > 0 ? box.w / std::abs(d.scaleX) : 0;
     int wrapPixels = d.wordWrap ? std::max(1, static_cast<int>((localW - 2 * kGutter) * ky)) : 0;
-    TextKey key{*d.text,     fmt.bold,    fmt.underline, fmt.center, fmt.color.r,
-                fmt.color.g, fmt.color.b, fontPixels,    wrapPixels};
+    const TextKeyView key{*d.text,     fmt.bold,    fmt.underline, fmt.center, fmt.color.r,
+                          fmt.color.g, fmt.color.b, fontPixels,    wrapPixels};
     auto it = texts_.find(key);
     if (it == texts_.end()) {
       Cached c;
@@ -234,13 +573,17 @@ void SdlRenderer::drawText(const rt::TextDraw& d) {
           SDL_SetTextureScaleMode(c.texture.get(), SDL_ScaleModeLinear);
         }
       }
-      it = texts_.emplace(std::move(key), std::move(c)).first;
+      it = texts_
+               .emplace(TextKey{std::string(key.text), key.bold, key.underline, key.center, key.r, key.g,
+                                key.b, key.fontPixels, key.wrapPixels},
+                        std::move(c))
+               .first;
     }
     Cached& c = it->second;
     c.lastUsed = frame_;
     if (c.texture) {
       SDL_SetTextureAlphaMod(c.texture.get(), alphaByte(d.alpha * fmt.color.a / 255.0));
-      double boxX = box.x * sx_, boxY = box.y * sy_, boxW = box.w * sx_, boxH = box.h * sy_;
+      double boxX = box.x * sx_ - ox_, boxY = box.y * sy_ - oy_, boxW = box.w * sx_, boxH = box.h * sy_;
       double w = c.w * kx / ky, h = c.h;
       double x = fmt.center ? boxX + (boxW - w) / 2 : boxX + kGutter * kx;
       SDL_FRect dst{static_cast<float>(x), static_cast<float>(boxY + kGutter * ky), static_cast<float>(w),
@@ -250,9 +593,13 @@ void SdlRenderer::drawText(const rt::TextDraw& d) {
                     static_cast<int>(std::ceil(boxX + boxW) - std::floor(boxX)),
                     static_cast<int>(std::ceil(boxY + boxH) - std::floor(boxY))};
       if (clip.w > 0 && clip.h > 0) {
-        SDL_RenderSetClipRect(renderer_, &clip);
-        SDL_RenderCopyF(renderer_, c.texture.get(), nullptr, &dst);
-        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_Rect shown = clip;
+        if (clipped_ && drawingLayer_ < 0 && !SDL_IntersectRect(&clip, &clip_, &shown)) shown = {0, 0, 0, 0};
+        if (shown.w > 0 && shown.h > 0) {
+          SDL_RenderSetClipRect(renderer_, &shown);
+          SDL_RenderCopyF(renderer_, c.texture.get(), nullptr, &dst);
+        }
+        restoreClip();
       }
     }
   }
@@ -262,7 +609,7 @@ void SdlRenderer::drawText(const rt::TextDraw& d) {
     if (a > 0) {
       SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
       SDL_SetRenderDrawColor(renderer_, d.borderColor.r, d.borderColor.g, d.borderColor.b, a);
-      SDL_FRect r = pixelRect(box, sx_, sy_);
+      SDL_FRect r = toPixels(box);
       SDL_RenderDrawRectF(renderer_, &r);
     }
   }

@@ -4,10 +4,13 @@
 // output on both axes; art and text are rasterised at the real pixel size they cover, so they
 // stay sharp at any window size, and the results are cached so each is made once per size.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "platform/sdl/sdl_ptrs.h"
 #include "runtime/assets.h"
@@ -18,6 +21,7 @@ namespace platform {
 class SdlRenderer final : public rt::Renderer {
  public:
   SdlRenderer(SDL_Renderer* renderer, const rt::AssetLibrary& assets);
+  ~SdlRenderer() override;
   SdlRenderer(const SdlRenderer&) = delete;
   SdlRenderer& operator=(const SdlRenderer&) = delete;
 
@@ -26,6 +30,8 @@ class SdlRenderer final : public rt::Renderer {
   double scaleX() const { return sx_; }
   double scaleY() const { return sy_; }
 
+  // Clears at the first drawing that needs it: a frame whose first layer covers the whole
+  // output with opaque pixels is never cleared at all.
   void clear(rt::Color color = {0, 0, 0, 255});
   // Shows the frame and drops cached textures that have not been drawn for a while.
   void present();
@@ -36,12 +42,23 @@ class SdlRenderer final : public rt::Renderer {
   void drawMesh(const std::string& image, double pixelW, double pixelH,
                 const std::vector<rt::MeshVertex>& vertices, const std::vector<int>& indices,
                 double alpha) override;
+  // Layers are kept as target textures at the output's pixel size, in the output's pixel grid,
+  // so that a layer shows exactly what drawing its calls would.
+  bool beginLayer(int slot, std::uint64_t version, const rt::Rect& area) override;
+  void endLayer() override;
+  bool layerOpaque(int slot, std::uint64_t version, const rt::Rect& area) const override;
+  bool layerKept(int slot, std::uint64_t version, const rt::Rect& area) const override;
+  // A software renderer draws into the window's own pixels, which stay as they are between
+  // frames: then only the parts of a frame that changed are drawn again.
+  bool keepsPicture() const override;
+  void clipTo(const rt::Rect* area) override;
 
   // Cache sizes, for tests and for keeping an eye on memory.
   std::size_t cachedImages() const { return images_.size(); }
   std::size_t cachedTexts() const { return texts_.size(); }
   std::uint64_t imageRasterisations() const { return imageLoads_; }
   std::uint64_t textRenders() const { return textLoads_; }
+  std::uint64_t layerRedraws() const { return layerLoads_; }
 
   // Real pixel size of a design length: rounded up so the art covers the whole area, but a
   // length that is a whole number apart from rounding noise stays that number.
@@ -51,24 +68,61 @@ class SdlRenderer final : public rt::Renderer {
   struct Cached {
     TexturePtr texture;  // null when the art could not be made: not retried every frame
     int w = 0, h = 0;
+    bool opaque = false;  // no pixel lets anything through: drawn at full alpha it is copied
     std::uint64_t lastUsed = 0;
   };
   using ImageKey = std::tuple<std::string, int, int>;
-  // Everything that changes the pixels of a text texture; where it is drawn does not.
-  struct TextKey {
-    std::string text;
+  // Everything that changes the pixels of a text texture; where it is drawn does not. Looked up
+  // through a view of the text, so that drawing a long text allocates nothing.
+  template <class Text>
+  struct BasicTextKey {
+    Text text;
     bool bold, underline, center;
     std::uint8_t r, g, b;
     int fontPixels;
     int wrapPixels;  // 0: lines break only at '\n'
-    // Spelled out: the browser build's standard library has no <=> for strings.
-    bool operator<(const TextKey& o) const {
-      return std::tie(text, bold, underline, center, r, g, b, fontPixels, wrapPixels) <
-             std::tie(o.text, o.bold, o.underline, o.center, o.r, o.g, o.b, o.fontPixels, o.wrapPixels);
+    auto tie() const { return std::tie(text, bold, underline, center, r, g, b, fontPixels, wrapPixels); }
+  };
+  using TextKey = BasicTextKey<std::string>;
+  using TextKeyView = BasicTextKey<std::string_view>;
+  // Spelled out: the browser build's standard library has no <=> for strings.
+  struct TextKeyLess {
+    using is_transparent = void;
+    static auto view(const TextKey& k) {
+      return TextKeyView{k.text, k.bold, k.underline, k.center, k.r, k.g, k.b, k.fontPixels, k.wrapPixels};
     }
+    static const TextKeyView& view(const TextKeyView& k) { return k; }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      return view(a).tie() < view(b).tie();
+    }
+  };
+  struct Layer {
+    TexturePtr texture;
+    int texW = 0, texH = 0;
+    SDL_Rect px{0, 0, 0, 0};  // where it stands on the output
+    std::uint64_t version = 0;
+    double sx = 0, sy = 0;
+    std::uint64_t lastUsed = 0;
+    int slot = -1;        // the slot it was last made for
+    bool target = false;  // `texture` can be drawn into (else it is a copy in the output's format)
+    bool valid = false;   // holds the picture of `version`
+    bool opaque = false;  // every pixel opaque: copied, not blended
   };
 
   Cached* image(const std::string& name, int w, int h);
+  SDL_FRect toPixels(const rt::Rect& r) const;
+  // The output pixels a layer over `area` covers; empty when none can be seen.
+  SDL_Rect layerPixels(const rt::Rect& area) const;
+  // Back to the part being drawn (or none) after drawing that clipped to something else.
+  void restoreClip();
+  bool layerMatches(const Layer& l, std::uint64_t version, const rt::Rect& area) const;
+  Layer* findLayer(std::uint64_t version, const rt::Rect& area);
+  void flushClear();
+  void showLayer(const Layer& layer);
+  void examineLayer(Layer& layer);
+  Uint32 opaqueFormat();
+  TexturePtr opaqueTexture(const void* argb, int w, int h, int pitch);
   const std::string* svgSource(const std::string& name);
   TTF_Font* font(bool bold, bool underline, int pixels);
   template <class Map>
@@ -77,12 +131,36 @@ class SdlRenderer final : public rt::Renderer {
   SDL_Renderer* renderer_;
   const rt::AssetLibrary& assets_;
   double sx_ = 1, sy_ = 1;
+  double ox_ = 0, oy_ = 0;  // output pixel at the origin of the layer being drawn
   std::uint64_t frame_ = 0;
-  std::uint64_t imageLoads_ = 0, textLoads_ = 0;
+  std::uint64_t imageLoads_ = 0, textLoads_ = 0, layerLoads_ = 0;
+  bool clearOwed_ = false;
+  bool frameCleared_ = false;  // the frame began with a clear: each clipped part begins with one
+  bool keeps_ = false;         // set at construction: software, into a window
+  // The window's pixels were replaced or exposed (any window event): the next frame is drawn
+  // whole. Set from SDL's event watch.
+  std::atomic<bool> lost_{true};
+  std::atomic<bool> targetsLost_{false};  // the device dropped what was drawn into textures
+  bool partialFrame_ = false;
+  static int watch(void* self, SDL_Event* event);
+  std::uint64_t shownFrames_ = 0;
+  int shownW_ = 0, shownH_ = 0;
+  double shownSx_ = 0, shownSy_ = 0;
+  bool clipped_ = false;
+  SDL_Rect clip_{0, 0, 0, 0};  // the part being drawn, in output pixels
+  rt::Color clearColor_{0, 0, 0, 255};
   std::map<std::string, std::string> svg_;  // file contents: parsed again per size, read once
   std::map<ImageKey, Cached> images_;
-  std::map<TextKey, Cached> texts_;
+  std::map<TextKey, Cached, TextKeyLess> texts_;
   std::map<std::tuple<bool, bool, int>, FontPtr> fonts_;
+  std::vector<Layer> layers_;
+  std::vector<std::uint64_t> offered_;  // per slot, the version asked for last time
+  int builtSlots_ = 0;                  // slots below this had a picture made before
+  int drawingLayer_ = -1;               // index in layers_ of the one being drawn into, or -1
+  SDL_BlendMode premultiplied_;
+  Uint32 opaqueFormat_ = SDL_PIXELFORMAT_UNKNOWN;
+  std::vector<SDL_Vertex> vertices_;  // reused by every mesh
+  std::vector<Uint32> pixels_;        // reused when a layer is examined
 };
 
 }  // namespace platform

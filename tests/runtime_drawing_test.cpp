@@ -1,0 +1,255 @@
+// How the runtime draws: cached layers (cacheAsBitmap), what is left out (off the stage, beneath
+// an opaque layer), partial redraws for a renderer that keeps its picture, and when a frame is
+// owed at all (needsRedraw).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "runtime/runtime.h"
+
+namespace {
+
+const rt::AssetLibrary& fixtureAssets() {
+  static const rt::AssetLibrary lib(GRAVOK_TEST_FIXTURES "/assets");
+  return lib;
+}
+
+// Writes down every call it gets. Layers: it keeps a picture per slot (the version last drawn)
+// and shows it when asked for the same version again, as a real renderer would.
+class Recorder final : public rt::Renderer {
+ public:
+  struct Layer {
+    std::uint64_t version = 0;
+    bool kept = false;
+  };
+  std::vector<std::string> calls;  // "image NAME", "begin SLOT draw|show", "end", "clip ..."
+  std::vector<Layer> layers;
+  std::vector<int> opaqueSlots;  // slots whose pictures are opaque
+  bool keeps = false;
+  bool inLayer = false;
+
+  void drawImage(const std::string& image, const rt::Rect&, double) override {
+    calls.push_back("image " + image);
+  }
+  void drawText(const rt::TextDraw& d) override { calls.push_back("text " + *d.text); }
+  void fillRect(const rt::Rect&, rt::Color, double) override { calls.push_back("fill"); }
+  void drawMesh(const std::string& image, double, double, const std::vector<rt::MeshVertex>&,
+                const std::vector<int>&, double) override {
+    calls.push_back("mesh " + image);
+  }
+  bool beginLayer(int slot, std::uint64_t version, const rt::Rect&) override {
+    EXPECT_FALSE(inLayer) << "layers nest";
+    inLayer = true;
+    if (static_cast<std::size_t>(slot) >= layers.size()) layers.resize(static_cast<std::size_t>(slot) + 1);
+    Layer& l = layers[static_cast<std::size_t>(slot)];
+    const bool show = l.kept && l.version == version;
+    l = {version, true};
+    calls.push_back("begin " + std::to_string(slot) + (show ? " show" : " draw"));
+    return !show;
+  }
+  void endLayer() override {
+    EXPECT_TRUE(inLayer) << "end without begin";
+    inLayer = false;
+    calls.push_back("end");
+  }
+  bool layerOpaque(int slot, std::uint64_t version, const rt::Rect&) const override {
+    return layerKept(slot, version, {}) &&
+           std::find(opaqueSlots.begin(), opaqueSlots.end(), slot) != opaqueSlots.end();
+  }
+  bool layerKept(int slot, std::uint64_t version, const rt::Rect&) const override {
+    return static_cast<std::size_t>(slot) < layers.size() && layers[static_cast<std::size_t>(slot)].kept &&
+           layers[static_cast<std::size_t>(slot)].version == version;
+  }
+  bool keepsPicture() const override { return keeps; }
+  void clipTo(const rt::Rect* area) override {
+    if (area)
+      calls.push_back("clip " + std::to_string(static_cast<int>(area->x)) + "," +
+                      std::to_string(static_cast<int>(area->y)) + " " +
+                      std::to_string(static_cast<int>(area->w)) + "x" +
+                      std::to_string(static_cast<int>(area->h)));
+    else
+      calls.push_back("unclip");
+  }
+
+  std::vector<std::string> take() {
+    std::vector<std::string> out;
+    out.swap(calls);
+    return out;
+  }
+};
+
+using Calls = std::vector<std::string>;
+
+struct Drawing : ::testing::Test {
+  rt::NullAudio audio;
+  rt::Runtime rt{fixtureAssets(), rt::Options{}, audio};
+  std::shared_ptr<rt::DisplayObject> root = std::make_shared<rt::DisplayObject>(rt);
+  Recorder out;
+  void SetUp() override { rt.setRoot(root); }
+
+  std::shared_ptr<rt::Bitmap> add(const std::string& image, double x, double y, bool cached,
+                                  double size = 50) {
+    auto b = std::make_shared<rt::Bitmap>(rt, image, size, size);
+    b->x = x;
+    b->y = y;
+    b->cacheAsBitmap = cached;
+    root->addChild(b);
+    return b;
+  }
+  Calls frame() {
+    rt.render(out);
+    return out.take();
+  }
+};
+
+TEST_F(Drawing, CachedNeighboursShareALayerThatIsDrawnOnceAndThenShown) {
+  add("a", 0, 0, true);
+  add("b", 50, 0, true);
+  add("c", 100, 0, false);
+  EXPECT_EQ(frame(), (Calls{"begin 0 draw", "image a", "image b", "end", "image c"}));
+  EXPECT_EQ(frame(), (Calls{"begin 0 show", "end", "image c"}));
+}
+
+TEST_F(Drawing, LayersSplitWhereSomethingElseOrAGapComesBetween) {
+  struct Case {
+    const char* what;
+    std::vector<std::tuple<const char*, double, bool>> pictures;  // name, x, cached
+    Calls expected;
+  };
+  const std::vector<Case> cases = {
+      {"an uncached picture between",
+       {{"a", 0, true}, {"m", 50, false}, {"b", 100, true}},
+       {"begin 0 draw", "image a", "end", "image m", "begin 1 draw", "image b", "end"}},
+      {"touching pictures stay together",
+       {{"a", 0, true}, {"b", 50, true}},
+       {"begin 0 draw", "image a", "image b", "end"}},
+      {"a picture far from the layer so far",
+       {{"a", 0, true}, {"b", 400, true}},
+       {"begin 0 draw", "image a", "end", "begin 1 draw", "image b", "end"}},
+      {"off the stage neither draws nor splits",
+       {{"a", 0, true}, {"gone", -300, false}, {"b", 50, true}},
+       {"begin 0 draw", "image a", "image b", "end"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    while (root->numChildren() > 0) root->removeChild(root->children().front().get());
+    for (const auto& [name, x, cached] : c.pictures) add(name, x, 0, cached);
+    out.layers.clear();
+    EXPECT_EQ(frame(), c.expected);
+  }
+}
+
+TEST_F(Drawing, ALayerIsDrawnAgainExactlyWhenWhatItShowsChanges) {
+  auto a = add("a", 0, 0, true);
+  add("b", 50, 0, true);
+  frame();
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool redrawn;
+  };
+  const std::vector<Step> steps = {
+      {"nothing", [] {}, false},
+      {"moved by a pixel", [&] { a->x = 1; }, true},
+      {"moved back", [&] { a->x = 0; }, true},
+      {"faded a little", [&] { a->alpha = 0.5; }, true},
+      {"the same again", [] {}, false},
+      {"another picture", [&] { a->image = "c"; }, true},
+      {"hidden", [&] { a->visible = false; }, true},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    const Calls calls = frame();
+    EXPECT_EQ(calls.front(), s.redrawn ? "begin 0 draw" : "begin 0 show") << s.what;
+  }
+}
+
+TEST_F(Drawing, ALayerBeneathALaterOpaqueOneIsLeftOut) {
+  add("ground", 0, 0, true, 100);
+  add("hud", 200, 0, false);      // between the two, elsewhere
+  add("tiles", 0, 0, true, 100);  // covers the ground exactly
+  add("sprite", 10, 10, false);
+  EXPECT_EQ(frame(), (Calls{"begin 0 draw", "image ground", "end", "image hud", "begin 1 draw", "image tiles",
+                            "end", "image sprite"}));
+  out.opaqueSlots = {1};
+  EXPECT_EQ(frame(), (Calls{"image hud", "begin 1 show", "end", "image sprite"}));
+  // Not all of it covered: drawn again.
+  root->children().front()->x = -20;
+  root->children().front()->scaleX = 1.5;
+  EXPECT_EQ(frame().front(), "begin 0 draw");
+}
+
+TEST_F(Drawing, ARendererThatKeepsItsPictureGetsOnlyWhatChanged) {
+  out.keeps = true;
+  auto walker = add("walker", 100, 100, false);
+  add("board", 0, 0, true, 400);
+  add("hud", 600, 0, false);
+  frame();  // the first frame is drawn whole
+  EXPECT_EQ(frame(), Calls{"unclip"}) << "nothing changed: nothing to draw";
+
+  // Old and new places touch, so they are one part; the HUD far away is not sent at all.
+  walker->x = 130;
+  EXPECT_EQ(frame(), (Calls{"clip 100,100 80x50", "image walker", "begin 0 show", "end", "unclip"}));
+  // Apart, they are two parts; where it was, only what lies there now.
+  walker->x = 500;
+  EXPECT_EQ(frame(), (Calls{"clip 130,100 50x50", "begin 0 show", "end", "clip 500,100 50x50", "image walker",
+                            "begin 0 show", "end", "unclip"}));
+
+  // A frame for another renderer, then this one again: it cannot know what that one showed.
+  Recorder other;
+  rt.render(other);
+  const Calls whole{"image walker", "begin 0 show", "end", "image hud"};
+  EXPECT_EQ(frame(), whole);
+  // Nor when a layer it showed is gone.
+  out.layers.clear();
+  walker->x = 510;
+  EXPECT_EQ(frame().front(), "image walker");
+  // Nor when it says it lost its picture.
+  out.keeps = false;
+  EXPECT_EQ(frame(), whole);
+}
+
+TEST_F(Drawing, AChangeOverMostOfTheStageIsOneWholeFrame) {
+  out.keeps = true;
+  auto bg = add("bg", 0, 0, false, 800);
+  frame();
+  bg->alpha = 0.9;
+  EXPECT_EQ(frame(), Calls{"image bg"});
+}
+
+// ---- When a frame is owed
+
+struct Redraw : Drawing {
+  // Frames in which something asked for a redraw, out of `frames` frames of time.
+  int owed(int frames) {
+    int n = 0;
+    for (int i = 0; i < frames; ++i) {
+      rt.advance(17);
+      if (rt.needsRedraw()) ++n;
+      rt.render(out);
+      out.take();
+    }
+    return n;
+  }
+};
+
+TEST_F(Redraw, NothingIsOwedOnceTimelinesHaveStoppedAndTweensHaveEnded) {
+  auto clip = std::make_shared<rt::Clip>(rt, "walkerish");
+  root->addChild(clip);
+  clip->gotoAndPlay("left");  // plays to its stop frame, half a second
+  auto dot = add("dot", 0, 0, false);
+  rt.tween(dot, 0.3, {{rt::TweenProp::X, 100}});
+  EXPECT_GT(owed(30), 10) << "moving";
+  EXPECT_FALSE(clip->isPlaying());
+  EXPECT_EQ(owed(120), 0) << "a stopped timeline and an ended tween";
+  clip->gotoAndPlay("left");
+  EXPECT_GT(owed(5), 0);
+}
+
+}  // namespace
