@@ -3,8 +3,9 @@
 
 GRAVOK_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
   libsdl2-mixer-dev fonts-liberation nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev)
-# The window smoke test runs the game under a virtual X server and sends it input.
-GRAVOK_TEST_PACKAGES=(xvfb xdotool)
+# The window tests run the game under a virtual X server and send it input; bench/run (its
+# smoke mode runs with the tests) is Python.
+GRAVOK_TEST_PACKAGES=(xvfb xdotool python3)
 
 # Installs those of the named packages that are not installed yet.
 gravok_install_packages() {
