@@ -22,26 +22,26 @@ std::vector<nlohmann::json> lines(const std::string& out) {
 
 TEST(Driver, AnswersEachCommandAsOneJsonLine) {
   testing_support::Game g;
-  auto out = lines(g.script(
-      "# a comment, then a blank line\n"
-      "\n"
-      "wait 250\n"
-      "dump\n"
-      "dump _coperta/playbtn\n"
-      "log\n"
-      "frobnicate\n"
-      "dump no/such/thing\n"
-      "tap nothing_here\n"
-      "wait soon\n"
-      "quit\n"
-      "dump\n"));
+  auto out =
+      lines(g.script("# a comment, then a blank line\n"
+                     "\n"
+                     "wait 250\n"
+                     "dump\n"
+                     "dump _coperta/playbtn\n"
+                     "log\n"
+                     "frobnicate\n"
+                     "dump no/such/thing\n"
+                     "tap nothing_here\n"
+                     "wait soon\n"
+                     "quit\n"
+                     "dump\n"));
   ASSERT_EQ(out.size(), 7u);
   EXPECT_EQ(out[0]["t"], 250);
   EXPECT_EQ(out[0]["path"], "");
   const auto& tree = out[0]["tree"];
   EXPECT_EQ(tree["class"], "main");
-  for (const char* key : {"name", "class", "x", "y", "scaleX", "scaleY", "alpha", "visible", "frame", "playing",
-                          "bounds", "fields", "children"})
+  for (const char* key : {"name", "class", "x", "y", "scaleX", "scaleY", "alpha", "visible", "frame",
+                          "playing", "bounds", "fields", "children"})
     EXPECT_TRUE(tree.contains(key)) << key;
   EXPECT_TRUE(tree["fields"].contains("soundFxBoolean"));
   EXPECT_EQ(out[1]["tree"]["name"], "playbtn");
@@ -55,11 +55,11 @@ TEST(Driver, AnswersEachCommandAsOneJsonLine) {
 
 TEST(Driver, TheGamesOwnExitEndsTheScriptWithTheLastLog) {
   testing_support::Game g;
-  auto out = lines(g.script(
-      "log\n"
-      "tap _coperta/exitbtn\n"
-      "wait 2000\n"
-      "dump\n"));
+  auto out =
+      lines(g.script("log\n"
+                     "tap _coperta/exitbtn\n"
+                     "wait 2000\n"
+                     "dump\n"));
   ASSERT_EQ(out.size(), 2u);
   const auto& events = out[1]["events"];
   ASSERT_FALSE(events.empty());
