@@ -25,10 +25,11 @@ void BM_WholeLevelHeadless(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeLevelHeadless)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One frame of play: walkers, turret, HUD, and a double blast going off on the way. The
-// scene is built again (untimed) before its figure is hit.
-void BM_UpdateFrame(benchmark::State& state) {
-  auto scene = std::make_unique<bench::BusyScene>();
+// Runs `step` once per iteration on a scene of play (walkers, turret, HUD, and a double blast
+// going off on the way), built again (untimed) every 120 frames, before its figure is hit.
+template <class Step>
+void overBusyScene(benchmark::State& state, Step step) {
+  std::unique_ptr<bench::BusyScene> scene;
   auto prepare = [&] {
     scene = std::make_unique<bench::BusyScene>();
     scene->dodge(bench::BusyScene::Bomb::Double);
@@ -43,8 +44,13 @@ void BM_UpdateFrame(benchmark::State& state) {
       left = 120;
       state.ResumeTiming();
     }
-    scene->frame();
+    step(*scene);
   }
+}
+
+// One frame of play.
+void BM_UpdateFrame(benchmark::State& state) {
+  overBusyScene(state, [](bench::BusyScene& scene) { scene.frame(); });
 }
 BENCHMARK(BM_UpdateFrame)->Unit(benchmark::kMicrosecond);
 
@@ -69,26 +75,12 @@ BENCHMARK(BM_DrawFrame)->Args({800, 500})->Args({1920, 1080})->Unit(benchmark::k
 void BM_UpdateAndDrawFrame(benchmark::State& state) {
   const rt::AssetLibrary assets(bench::assetsDir());
   platform::Canvas canvas(assets, 800, 500);
-  std::unique_ptr<bench::BusyScene> scene;
-  auto prepare = [&] {
-    scene = std::make_unique<bench::BusyScene>();
-    scene->dodge(bench::BusyScene::Bomb::Double);
-    scene->frames(60);
-  };
-  prepare();
-  int left = 120;
-  for (auto _ : state) {
-    if (left-- == 0) {
-      state.PauseTiming();
-      prepare();
-      left = 120;
-      state.ResumeTiming();
-    }
-    scene->frame();
+  overBusyScene(state, [&](bench::BusyScene& scene) {
+    scene.frame();
     canvas.clear();
-    scene->runtime().render(canvas.renderer());
+    scene.runtime().render(canvas.renderer());
     canvas.endFrame();
-  }
+  });
 }
 BENCHMARK(BM_UpdateAndDrawFrame)->Unit(benchmark::kMicrosecond);
 
