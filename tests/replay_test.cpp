@@ -14,17 +14,15 @@
 #include "level/level_controller.h"
 #include "support/harness.h"
 #include "support/invariants.h"
+#include "support/moves.h"
 
 namespace {
 
 using testing_support::Game;
 
-struct Cell {
-  int r = 0, c = 0;
-  bool operator==(const Cell&) const = default;
-};
-constexpr Cell kDirs[] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
-constexpr int kKeys[] = {37, 39, 38, 40};
+using testing_support::Cell;
+using testing_support::kDirs;
+using testing_support::kKeys;
 
 // Level 1 has neither walkers nor a turret: the only danger is the bot's own bomb.
 class Level1Bot {

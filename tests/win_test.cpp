@@ -20,16 +20,13 @@
 #include "app/main.h"
 #include "level/level_controller.h"
 #include "support/harness.h"
+#include "support/moves.h"
 
 namespace {
 
-struct Cell {
-  int r = 0, c = 0;
-  bool operator==(const Cell&) const = default;
-};
-
-constexpr Cell kDirs[] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
-constexpr int kKeys[] = {37, 39, 38, 40};
+using testing_support::Cell;
+using testing_support::kDirs;
+using testing_support::kKeys;
 
 struct PendingBomb {
   Cell at;
