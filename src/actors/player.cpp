@@ -178,21 +178,8 @@ bool playerA::move(int di, int dj, const char* label) {
   LevelController* lc = levelController();
   if (character) character->gotoAndPlay(label);
   findPlayerAintoBoardArray();
-  const int i = i_tempNR_TOfindPlayerAintoBoardArray;
-  const int j = j_tempNR_TOfindPlayerAintoBoardArray;
-  const int ti = i + di, tj = j + dj;
-  // The own grid has no row 9; the border walls keep a valid board from ever asking for it.
-  const bool inside = ti >= 0 && ti < static_cast<int>(board.size()) && tj >= 0 && tj < 14;
-  if (inside && lc->level[ti][tj] == 0) {
-    if (dj != 0)
-      runtime().tween(shared_from_this(), kStepSeconds, {{rt::TweenProp::X, x + kCellPx * dj}});
-    else
-      runtime().tween(shared_from_this(), kStepSeconds, {{rt::TweenProp::Y, y + kCellPx * di}});
-    board[i][j] = 0;
-    board[ti][tj] = kMark;
-    i_tempNR_TOfindPlayerAintoBoardArray = ti;
-    j_tempNR_TOfindPlayerAintoBoardArray = tj;
-  }
+  stepInto(*this, board, lc->level, kMark, kStepSeconds, i_tempNR_TOfindPlayerAintoBoardArray,
+           j_tempNR_TOfindPlayerAintoBoardArray, di, dj);
 
   const int ci = i_tempNR_TOfindPlayerAintoBoardArray;
   const int cj = j_tempNR_TOfindPlayerAintoBoardArray;

@@ -154,21 +154,8 @@ void enemy::findPlayerAintoBoardArray() {
 bool enemy::tryDirection(int di, int dj, const char* label) {
   gotoAndPlay(label);
   findPlayerAintoBoardArray();
-  const int i = i_tempNR_TOfindEnemyAintoBoardArray;
-  const int j = j_tempNR_TOfindEnemyAintoBoardArray;
-  const int ti = i + di, tj = j + dj;
-  // The own grid has no row 9; the border walls keep a valid board from ever asking for it.
-  const bool inside = ti >= 0 && ti < static_cast<int>(board.size()) && tj >= 0 && tj < 14;
-  if (!inside || levelController()->level[ti][tj] != 0) return false;
-  if (dj != 0)
-    runtime().tween(shared_from_this(), kStepSeconds, {{rt::TweenProp::X, x + kCellPx * dj}});
-  else
-    runtime().tween(shared_from_this(), kStepSeconds, {{rt::TweenProp::Y, y + kCellPx * di}});
-  board[i][j] = 0;
-  board[ti][tj] = kMark;
-  i_tempNR_TOfindEnemyAintoBoardArray = ti;
-  j_tempNR_TOfindEnemyAintoBoardArray = tj;
-  return true;
+  return stepInto(*this, board, levelController()->level, kMark, kStepSeconds,
+                  i_tempNR_TOfindEnemyAintoBoardArray, j_tempNR_TOfindEnemyAintoBoardArray, di, dj);
 }
 
 void enemy::walk() {
