@@ -144,6 +144,9 @@ class Assets : public ::testing::Test {
           "<rect width='5' height='10' fill='#ff0000'/></svg>");
     write("art/broken.svg", "this is not a picture");
     writeWav("sounds/beep.wav", 22050 * 2);
+    writeWav("sounds/loud.wav", 100, 30000);
+    writeWav("sounds/long.wav", 5 * 22050, 1000);  // longer than a sound held in memory
+    writeWav("sounds/cd.wav", 4410, 8000, 44100, 2);
     lib_ = new rt::AssetLibrary(*root_);
   }
   static void TearDownTestSuite() {
@@ -152,18 +155,22 @@ class Assets : public ::testing::Test {
     delete root_;
   }
   static void write(const std::string& rel, const std::string& text) { std::ofstream(*root_ / rel) << text; }
-  // Mono 16-bit PCM, a quiet square wave of `samples` samples.
-  static void writeWav(const std::string& rel, std::uint32_t samples) {
+  // 16-bit PCM of `frames` frames: a quiet square wave, or `level` throughout.
+  static void writeWav(const std::string& rel, std::uint32_t frames, int level = 0,
+                       std::uint32_t rate = 22050, std::uint16_t channels = 1) {
     std::ofstream f(*root_ / rel, std::ios::binary);
     auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+    const std::uint32_t bytes = frames * channels * 2;
     f.write("RIFF", 4);
-    u32(36 + samples * 2);
+    u32(36 + bytes);
     f.write("WAVEfmt ", 8);
-    u32(16), u16(1), u16(1), u32(22050), u32(44100), u16(2), u16(16);
+    u32(16), u16(1), u16(channels), u32(rate), u32(rate * channels * 2),
+        u16(static_cast<std::uint16_t>(channels * 2)), u16(16);
     f.write("data", 4);
-    u32(samples * 2);
-    for (std::uint32_t i = 0; i < samples; ++i) u16(static_cast<std::uint16_t>((i / 50) % 2 ? 2000 : -2000));
+    u32(bytes);
+    for (std::uint32_t i = 0; i < frames * channels; ++i)
+      u16(static_cast<std::uint16_t>(level != 0 ? level : ((i / 50) % 2 ? 2000 : -2000)));
   }
   static const rt::AssetLibrary& lib() { return *lib_; }
 
@@ -374,6 +381,38 @@ TEST_F(SdlDrawing, CachesStayBoundedWhileSizesChangeEveryFrame) {
   EXPECT_EQ(canvas.stats().imageRasterisations, 700u);
 }
 
+TEST_F(SdlDrawing, ABigPictureOutOfTheFramesGoesSoonerThanSmallOnes) {
+  // A screen's background behind the one shown is a megabyte held for nothing; the small art of
+  // a screen left for a moment is worth keeping.
+  platform::Canvas canvas(lib(), 300, 300);
+  auto frame = [&](bool big) {
+    canvas.clear();
+    if (big) canvas.renderer().drawImage("red", {0, 0, 200, 200}, 1);
+    canvas.renderer().drawImage("half", {0, 0, 10, 10}, 1);
+    canvas.endFrame();
+  };
+  frame(true);
+  frame(false);  // the small one still drawn, another small one left out
+  canvas.clear();
+  canvas.renderer().drawImage("red", {0, 0, 10, 10}, 1);
+  canvas.endFrame();
+  EXPECT_EQ(canvas.stats().cachedImages, 3u);
+  for (int i = 0; i < 40; ++i) frame(false);
+  EXPECT_EQ(canvas.stats().cachedImages, 2u);  // the big one gone, both small ones kept
+}
+
+TEST_F(SdlDrawing, ArtIsOpaqueOnlyWhereItCoversWholePixels) {
+  platform::Canvas canvas(lib(), 200, 200);
+  rt::Renderer& r = canvas.renderer();
+  EXPECT_TRUE(r.imageOpaque("red", {0, 0, 100, 100}));
+  EXPECT_FALSE(r.imageOpaque("half", {0, 0, 100, 100}));   // half of it is transparent
+  EXPECT_FALSE(r.imageOpaque("red", {0.5, 0, 100, 100}));  // its edge pixels are blended
+  EXPECT_FALSE(r.imageOpaque("broken", {0, 0, 100, 100}));
+  canvas.setScale(1.5, 1.5);
+  EXPECT_TRUE(r.imageOpaque("red", {0, 0, 100, 100}));
+  EXPECT_FALSE(r.imageOpaque("red", {1, 1, 100, 100}));  // 1.5 px: between two pixels
+}
+
 TEST_F(SdlDrawing, ScreenshotShowsTheStageAndKeepsTheRedrawOwed) {
   rt::NullAudio audio;
   rt::Options o;
@@ -430,6 +469,79 @@ TEST_F(SdlSound, AStaleHandleNeverStopsAnotherSound) {
   audio.pauseAll(false);
   EXPECT_TRUE(audio.playing(next));
   EXPECT_EQ(audio.play("no-such-sound", 0), -1);
+}
+
+// The device is paused so that only the test mixes; what it mixes is read straight back.
+class SdlMixer : public Assets {
+ protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    audio_ = std::make_unique<platform::SdlAudio>(lib());
+    if (!audio_->open()) GTEST_SKIP() << "SDL's dummy audio device did not open";
+    audio_->pauseAll(true);
+  }
+  std::vector<std::int16_t> mix(int n) {
+    std::vector<std::int16_t> out(static_cast<std::size_t>(n), 1);
+    audio_->mix(out.data(), n);
+    return out;
+  }
+  static bool all(const std::vector<std::int16_t>& v, std::size_t from, std::size_t to, int value) {
+    for (std::size_t i = from; i < to; ++i)
+      if (v[i] != value) return false;
+    return true;
+  }
+  std::unique_ptr<platform::SdlAudio> audio_;
+};
+
+TEST_F(SdlMixer, SoundsAddUpAndSaturateRatherThanWrap) {
+  const int a = audio_->play("loud", 0);
+  audio_->play("loud", 0);
+  const auto out = mix(300);  // past the end of both
+  EXPECT_TRUE(all(out, 0, 100, 32767));
+  EXPECT_TRUE(all(out, 100, 300, 0));  // silence after, never stale samples
+  EXPECT_FALSE(audio_->playing(a));
+  // Repeats: once plus one more.
+  audio_->play("loud", 1);
+  const auto twice = mix(300);
+  EXPECT_TRUE(all(twice, 0, 200, 30000));
+  EXPECT_TRUE(all(twice, 200, 300, 0));
+}
+
+TEST_F(SdlMixer, ALongSoundIsReadFromItsFileAndLoops) {
+  const std::size_t length = 5 * 22050;
+  const int music = audio_->play("long", -1);
+  const auto out = mix(static_cast<int>(3 * length));
+  EXPECT_TRUE(all(out, 0, out.size(), 1000));
+  EXPECT_TRUE(audio_->playing(music));
+  audio_->stop(music);
+  EXPECT_TRUE(all(mix(100), 0, 100, 0));
+}
+
+TEST_F(SdlMixer, AStreamedFileCutShortEndsItsSoundInsteadOfLoopingOnNothing) {
+  // Played, then the file shrinks under it (replaced by an update, a failing disk).
+  const fs::path file = *root_ / "sounds" / "gone.wav";
+  writeWav("sounds/gone.wav", 5 * 22050, 1000);
+  const int music = audio_->play("gone", -1);
+  ASSERT_GE(music, 0);
+  fs::resize_file(file, 44 + 2 * 300);
+  const auto out = mix(5000);
+  EXPECT_TRUE(all(out, 0, 300, 1000));
+  EXPECT_FALSE(audio_->playing(music));
+}
+
+TEST_F(SdlSound, LoadingConvertsOtherFormatsAndRefusesBadFiles) {
+  // A tenth of a second of 44.1 kHz stereo becomes a tenth of a second at 22050 Hz mono.
+  auto cd = platform::SdlAudio::load((*root_ / "sounds" / "cd.wav").string(), 1u << 30);
+  ASSERT_NE(cd, nullptr);
+  EXPECT_NEAR(static_cast<double>(cd->samples.size()), 2205, 30);
+  EXPECT_NEAR(cd->samples[1000], 8000, 100);
+  auto streamed = platform::SdlAudio::load((*root_ / "sounds" / "long.wav").string(), 1000);
+  ASSERT_NE(streamed, nullptr);
+  EXPECT_TRUE(streamed->samples.empty());
+  EXPECT_EQ(streamed->length, 5u * 22050);
+  write("sounds/junk.wav", "RIFF nonsense");
+  EXPECT_EQ(platform::SdlAudio::load((*root_ / "sounds" / "junk.wav").string(), 0), nullptr);
+  EXPECT_EQ(platform::SdlAudio::load((*root_ / "sounds" / "missing.wav").string(), 0), nullptr);
 }
 
 TEST_F(SdlSound, WithoutADeviceEverythingIsSilentAndHarmless) {

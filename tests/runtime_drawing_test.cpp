@@ -30,7 +30,9 @@ class Recorder final : public rt::Renderer {
   };
   std::vector<std::string> calls;  // "image NAME", "begin SLOT draw|show", "end", "clip ..."
   std::vector<Layer> layers;
-  std::vector<int> opaqueSlots;  // slots whose pictures are opaque
+  std::vector<int> opaqueSlots;    // slots whose pictures are opaque
+  std::vector<std::string> asked;  // art asked whether it is opaque (named "opaque...": it is)
+  bool opaqueArt = true;
   bool keeps = false;
   bool inLayer = false;
 
@@ -65,6 +67,10 @@ class Recorder final : public rt::Renderer {
   bool layerKept(int slot, std::uint64_t version, const rt::Rect&) const override {
     return static_cast<std::size_t>(slot) < layers.size() && layers[static_cast<std::size_t>(slot)].kept &&
            layers[static_cast<std::size_t>(slot)].version == version;
+  }
+  bool imageOpaque(const std::string& image, const rt::Rect&) override {
+    asked.push_back(image);
+    return opaqueArt && image.rfind("opaque", 0) == 0;
   }
   bool keepsPicture() const override { return keeps; }
   void clipTo(const rt::Rect* area) override {
@@ -183,6 +189,37 @@ TEST_F(Drawing, ALayerBeneathALaterOpaqueOneIsLeftOut) {
   root->children().front()->x = -20;
   root->children().front()->scaleX = 1.5;
   EXPECT_EQ(frame().front(), "begin 0 draw");
+}
+
+TEST_F(Drawing, WhatLiesBeneathAnOpaquePictureIsLeftOutUntilItComesOut) {
+  out.keeps = true;
+  add("under", 0, 0, false, 400);  // a screen left standing
+  auto cover = add("opaque_bg", 0, 0, false, 400);
+  add("sprite", 10, 10, false);
+  EXPECT_EQ(frame(), (Calls{"image opaque_bg", "image sprite"}));
+  // Only the top-most candidates are asked (and so made): nothing hidden is.
+  EXPECT_EQ(out.asked, (std::vector<std::string>{"sprite", "opaque_bg"}));
+
+  // Once it hides nothing (here: no longer known to be opaque), what it hid is drawn again,
+  // though nothing about either changed.
+  out.opaqueArt = false;
+  EXPECT_EQ(frame(), (Calls{"clip 0,0 400x400", "image under", "image opaque_bg", "image sprite", "unclip"}));
+  out.opaqueArt = true;
+  frame();
+  cover->alpha = 0.5;  // faded, it hides nothing
+  const Calls faded = frame();
+  EXPECT_NE(std::find(faded.begin(), faded.end(), "image under"), faded.end());
+  cover->alpha = 1;
+  cover->x = 10;  // no longer over all of them
+  const Calls moved = frame();
+  EXPECT_NE(std::find(moved.begin(), moved.end(), "image under"), moved.end());
+  // A picture that is not opaque hides nothing.
+  cover->x = 0;
+  frame();
+  root->addChild(std::make_shared<rt::Bitmap>(rt, "glass", 400, 400));
+  add("sprite2", 20, 20, false);
+  const Calls glass = frame();
+  EXPECT_EQ(std::count(glass.begin(), glass.end(), "image opaque_bg"), 1);
 }
 
 TEST_F(Drawing, ARendererThatKeepsItsPictureGetsOnlyWhatChanged) {

@@ -2,7 +2,7 @@
 # Everything here writes to stderr, so that the game's own standard output stays clean.
 
 GRAVOK_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
-  libsdl2-mixer-dev fonts-liberation nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev)
+  fonts-liberation nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev)
 # The window tests run the game under a virtual X server and send it input; bench/run (its
 # smoke mode runs with the tests) is Python.
 GRAVOK_TEST_PACKAGES=(xvfb xdotool python3)

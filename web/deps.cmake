@@ -12,7 +12,7 @@ if(NOT GRAVOK_WEB_DEPS)
   set(GRAVOK_WEB_DEPS "${found}" CACHE PATH "" FORCE)
 endif()
 
-set(libs SDL2_ttf freetype SDL2_mixer SDL2_image SDL2)
+set(libs SDL2_ttf freetype SDL2_image SDL2)
 set(paths "")
 foreach(lib ${libs})
   set(p "${GRAVOK_WEB_DEPS}/lib/lib${lib}.a")

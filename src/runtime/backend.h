@@ -69,6 +69,14 @@ class Renderer {
     (void)slot, (void)version, (void)area;
     return false;
   }
+  // Whether the art `image`, drawn to fill `dest` at full alpha, is opaque all over it: then
+  // whatever is drawn before it inside `dest` cannot be seen, and is left out (a screen's
+  // background over the one beneath). The renderer may make the picture to find out: it is
+  // asked only of art that is about to be drawn.
+  virtual bool imageOpaque(const std::string& image, const Rect& dest) {
+    (void)image, (void)dest;
+    return false;
+  }
   // Whether the renderer holds the picture of `version` for `slot`, ready to show.
   virtual bool layerKept(int slot, std::uint64_t version, const Rect& area) const {
     (void)slot, (void)version, (void)area;

@@ -23,8 +23,10 @@ class Stage final : public DisplayObject {
 // own, so that a layer is never mostly empty. Then it routes: each layer is offered to the
 // renderer, which either takes the calls or shows the picture it has of that digest; the other
 // calls pass straight through. Calls wholly off the stage are dropped in both passes, so
-// something drawn out of sight neither splits a layer nor costs a draw; so is a whole layer that
-// lies beneath a later one the renderer knows to be opaque (a board's ground under its tiles).
+// something drawn out of sight neither splits a layer nor costs a draw; so is a whole layer or
+// a call that lies beneath a later layer or picture the renderer knows to be opaque (a board's
+// ground under its tiles, a screen left standing under the one shown over it), whose pictures
+// the renderer then need not make or keep.
 //
 // A renderer whose output still holds the frame it showed last is sent only what changed: the
 // calls of this frame are compared with the last one's, and the areas where they differ are
@@ -34,28 +36,43 @@ class LayerRouter final : public Renderer {
   void plan() {
     runs_.clear();
     calls_.clear();
+    names_ = 0;
     mode_ = Mode::Plan;
     open_ = false;
   }
   // Between the passes: marks the layers hidden beneath later opaque ones, and finds what
   // changed since the last frame drawn through `target`. True when only the areas of
   // damage() need drawing.
-  bool prepare(const Renderer& target) {
+  bool prepare(Renderer& target) {
     covers_.clear();
-    for (std::size_t i = runs_.size(); i-- > 0;) {
-      Run& run = runs_[i];
-      run.hidden =
-          std::any_of(covers_.begin(), covers_.end(), [&](const Rect& c) { return inside(run.area, c); });
-      if (!run.hidden && target.layerOpaque(static_cast<int>(i), run.version, run.area))
-        covers_.push_back(run.area);
+    auto covered = [&](const Rect& area) {
+      return std::any_of(covers_.begin(), covers_.end(), [&](const Rect& c) { return inside(area, c); });
+    };
+    // From the top down: each layer as a whole, at its first call, and each call outside layers.
+    for (std::size_t i = calls_.size(); i-- > 0;) {
+      Call& call = calls_[i];
+      if (call.run >= 0) {
+        Run& run = runs_[static_cast<std::size_t>(call.run)];
+        if (run.first != i) continue;
+        run.hidden = covered(run.area);
+        if (!run.hidden && target.layerOpaque(call.run, run.version, run.area)) covers_.push_back(run.area);
+        continue;
+      }
+      call.hidden = covered(call.area);
+      if (!call.hidden && call.image >= 0 &&
+          target.imageOpaque(coverNames_[static_cast<std::size_t>(call.image)], call.area))
+        covers_.push_back(call.area);
     }
+    for (Call& call : calls_)
+      if (call.run >= 0) call.hidden = runs_[static_cast<std::size_t>(call.run)].hidden;
     damage_.clear();
     bool partial = &target == lastTarget_ && target.keepsPicture() && calls_.size() == lastCalls_.size();
     for (std::size_t i = 0; partial && i < runs_.size(); ++i)
       partial = runs_[i].hidden || target.layerKept(static_cast<int>(i), runs_[i].version, runs_[i].area);
     double damaged = 0;
     for (std::size_t i = 0; partial && i < calls_.size(); ++i) {
-      if (calls_[i].digest == lastCalls_[i].digest) continue;
+      // Something that came out from under a cover is drawn again too, though it is unchanged.
+      if (calls_[i].digest == lastCalls_[i].digest && calls_[i].hidden == lastCalls_[i].hidden) continue;
       addDamage(lastCalls_[i].area);
       addDamage(calls_[i].area);
       partial = damage_.size() <= kMaxDamage;
@@ -90,6 +107,13 @@ class LayerRouter final : public Renderer {
     if (mode_ == Mode::Plan) {
       mix(1), mix(image), mix(dest), mix(alpha);
       endCall(dest);
+      // Whole and at full alpha, a picture outside layers may hide what lies beneath it.
+      // Its name is copied into strings kept from frame to frame, so no allocation follows.
+      if (!cached && alpha >= 1 && dest.w > 0 && dest.h > 0) {
+        if (names_ == coverNames_.size()) coverNames_.emplace_back();
+        coverNames_[names_].assign(image);
+        calls_.back().image = static_cast<int>(names_++);
+      }
     } else {
       target_->drawImage(image, dest, alpha);
     }
@@ -148,6 +172,9 @@ class LayerRouter final : public Renderer {
   struct Call {
     std::uint64_t digest;
     Rect area;
+    int run = -1;         // the layer it belongs to, if any
+    int image = -1;       // art that may hide what lies beneath: its coverNames_
+    bool hidden = false;  // beneath something opaque
   };
 
   // Whether a call covering `area` is drawn at all; opens and closes layers on the way.
@@ -180,10 +207,11 @@ class LayerRouter final : public Renderer {
       open_ = true;
     }
     if (cached) return drawing_;
+    if (index < calls_.size() && calls_[index].hidden) return false;
     return clip_ == nullptr || touching(area, *clip_);
   }
   void endCall(const Rect& area) {
-    calls_.push_back({digest_, area});
+    calls_.push_back({digest_, area, cached ? static_cast<int>(runs_.size()) - 1 : -1});
     if (cached) {
       std::uint64_t& v = runs_.back().version;
       v = (v ^ digest_) * 0x100000001b3ULL;
@@ -245,6 +273,8 @@ class LayerRouter final : public Renderer {
   std::vector<Run> runs_;
   std::vector<Call> calls_, lastCalls_;
   std::vector<Rect> covers_, damage_;
+  std::vector<std::string> coverNames_;  // the first names_ are this frame's
+  std::size_t names_ = 0;
   const Renderer* lastTarget_ = nullptr;
   std::uint64_t digest_ = kBasis;
   std::size_t next_ = 0;

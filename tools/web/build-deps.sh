@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds SDL2, SDL2_image, SDL2_mixer, freetype and SDL2_ttf for the browser, as static
+# Builds SDL2, SDL2_image, freetype and SDL2_ttf for the browser, as static
 # libraries, from Debian's own source packages (emscripten's port system downloads from the
 # network and cannot work here). The result lives outside the source tree, in a folder named
 # after the emscripten and package versions, and is reused while it is there.
@@ -25,8 +25,8 @@ log() { echo "build-deps: $*" >&2; }
 # The binary packages whose sources we build; their versions (from the system's own package
 # lists, so no network is needed to find the cache) name the cache folder.
 declare -A SOURCE_OF=([libsdl2-dev]=libsdl2 [libsdl2-image-dev]=libsdl2-image
-  [libsdl2-mixer-dev]=libsdl2-mixer [libsdl2-ttf-dev]=libsdl2-ttf [libfreetype-dev]=freetype)
-ORDER=(libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libfreetype-dev libsdl2-ttf-dev)
+  [libsdl2-ttf-dev]=libsdl2-ttf [libfreetype-dev]=freetype)
+ORDER=(libsdl2-dev libsdl2-image-dev libfreetype-dev libsdl2-ttf-dev)
 
 if ! command -v emcc >/dev/null; then
   [[ $mode == check ]] && exit 1
@@ -131,9 +131,6 @@ build SDL2_image "${DIR[libsdl2-image-dev]}" "${sdl[@]}" -DSDL2IMAGE_BACKEND_STB
   -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_BMP=ON -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF \
   -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF \
   -DSDL2IMAGE_XV=OFF
-build SDL2_mixer "${DIR[libsdl2-mixer-dev]}" "${sdl[@]}" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
-  -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_WAVE=ON -DSDL2MIXER_VORBIS=STB \
-  -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_MP3=OFF
 build freetype "${DIR[libfreetype-dev]}" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 build SDL2_ttf "${DIR[libsdl2-ttf-dev]}" "${sdl[@]}" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF \

@@ -1,8 +1,15 @@
 #pragma once
 
-// Sound through SDL_mixer. With no usable audio device (CI, a headless machine) the game
-// simply stays silent: plays give no channel and nothing is printed.
+// Sound through SDL's own audio device, mixed here. Every sound of the game is 16-bit mono
+// at 22050 Hz, so the device is opened in that format (SDL converts for the hardware) and
+// mixing is a sum of samples: no mixing library and its decoders to load and keep resident.
+// Short sounds are held in memory; a long one (the music) is read from its file as it plays.
+// With no usable audio device (CI, a headless machine) the game simply stays silent: plays
+// give no handle and nothing is printed.
 
+#include <array>
+#include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,41 +18,78 @@
 #include "runtime/assets.h"
 #include "runtime/backend.h"
 
-struct Mix_Chunk;  // this header stays free of SDL: the game's main includes it
-
 namespace platform {
 
 class SdlAudio final : public rt::AudioBackend {
  public:
+  static constexpr int kRate = 22050;
+  static constexpr int kVoices = 32;  // sounds at once; one more is refused, not mixed in
+
   explicit SdlAudio(const rt::AssetLibrary& assets);
   ~SdlAudio() override;
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
 
-  bool open() const { return open_; }
+  bool open() const { return device_ != 0; }
 
-  // The handle returned is unique to this playback, not the mixer channel itself: the runtime
-  // may stop a sound long after it ended, when its channel already plays something else, and
-  // that must not cut the other sound.
+  // The handle returned is unique to this playback, not the voice itself: the runtime may
+  // stop a sound long after it ended, when its voice already plays something else, and that
+  // must not cut the other sound.
   int play(const std::string& name, int loops) override;
   void stop(int playback) override;
   void pauseAll(bool paused) override;
   // Whether that playback is still sounding (false for a stopped, ended or silent one).
   bool playing(int playback) const;
 
- private:
-  struct ChunkDeleter {
-    void operator()(Mix_Chunk* c) const;
+  // Mixes `count` samples of everything playing into `out` (what the device's thread calls;
+  // public so that tests can mix without a device).
+  void mix(std::int16_t* out, int count);
+
+  // A sound as the mixer holds it: its samples in memory, or where they lie in its file.
+  struct Sound {
+    std::vector<std::int16_t> samples;  // empty for a streamed sound
+    std::string path;                   // the file of a streamed sound
+    long dataOffset = 0;                // where its samples begin in the file
+    std::size_t length = 0;             // samples in all
   };
-  Mix_Chunk* chunk(const std::string& name);
+  // Reads a WAV file: held whole when short, else streamed; null when it cannot be played.
+  // Any format SDL reads is converted to ours when held whole.
+  static std::unique_ptr<Sound> load(const std::string& path, std::size_t streamFrom);
+
+ private:
+  struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  struct Voice {
+    const Sound* sound = nullptr;  // null: free
+    int playback = -1;
+    std::size_t at = 0;                           // the next sample
+    int loops = 0;                                // repeats still to come; -1 for ever
+    std::unique_ptr<std::FILE, FileCloser> file;  // a streamed sound's own reader
+  };
+  // Unlocks the device on leaving a scope that locked it (no-op without a device).
+  class Lock {
+   public:
+    explicit Lock(std::uint32_t device);
+    ~Lock();
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+
+   private:
+    std::uint32_t device_;
+  };
+  static void callback(void* self, std::uint8_t* stream, int bytes);
+  const Sound* sound(const std::string& name);
+  // Reads up to `count` samples of a streamed voice; fewer at the end of its data or on a
+  // read error.
+  static int readStream(Voice& v, std::int16_t* into, int count);
 
   const rt::AssetLibrary& assets_;
-  bool open_ = false;
+  std::uint32_t device_ = 0;
   bool subsystem_ = false;
   int nextPlayback_ = 0;
-  std::vector<int> playbackOf_;  // per mixer channel: the playback it was last given
-  std::map<std::string, std::unique_ptr<Mix_Chunk, ChunkDeleter>>
-      chunks_;  // null: the file could not be loaded
+  std::array<Voice, kVoices> voices_;
+  std::map<std::string, std::unique_ptr<Sound>> sounds_;  // null: the file could not be loaded
 };
 
 }  // namespace platform

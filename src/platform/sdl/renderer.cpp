@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -27,7 +29,10 @@ constexpr std::uint64_t kMaxPixels = 48ull << 20;
 // Whatever has not been drawn for this many frames shown (a screen left behind) is dropped too;
 // a layer out of sight (hidden, or in frames that needed no drawing) is kept a little longer.
 constexpr std::uint64_t kMaxIdleFrames = 600;
-constexpr std::uint64_t kMaxIdleLayerFrames = 120;
+// A big picture (a screen's background, a layer) costs a megabyte or so: one left out of the
+// frames for half a second is dropped, and made again if its screen comes back.
+constexpr std::uint64_t kBigPixels = 32 * 1024;
+constexpr std::uint64_t kMaxIdleBigFrames = 30;
 // Text fields keep a 2 px gutter between their box and their text.
 constexpr double kGutter = 2;
 
@@ -56,6 +61,41 @@ bool opaqueSurface(SDL_Surface* s) {
   }
   SDL_UnlockSurface(s);
   return opaque;
+}
+
+// Swaps the first and third byte of every pixel of a 32-bit surface: RGBA bytes become BGRA
+// ones and back.
+void swapRedBlue(SDL_Surface* s) {
+  for (int y = 0; y < s->h; ++y) {
+    auto* row = static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
+    for (int x = 0; x < s->w; ++x) std::swap(row[4 * x], row[4 * x + 2]);
+  }
+}
+
+// The art's own width over its height, from its root element's width and height (else its
+// viewBox); 0 when neither can be read.
+double svgAspect(const std::string& svg) {
+  const std::size_t open = svg.find("<svg");
+  if (open == std::string::npos) return 0;
+  const std::size_t close = svg.find('>', open);
+  const std::string tag = svg.substr(open, close == std::string::npos ? std::string::npos : close - open);
+  auto attribute = [&](const char* name) -> std::string {
+    const std::string key = std::string(" ") + name + "=\"";
+    const std::size_t at = tag.find(key);
+    if (at == std::string::npos) return {};
+    const std::size_t from = at + key.size();
+    const std::size_t to = tag.find('"', from);
+    return to == std::string::npos ? std::string{} : tag.substr(from, to - from);
+  };
+  // As the loader reads it: width and height, else the viewBox.
+  double w = std::atof(attribute("width").c_str());
+  double h = std::atof(attribute("height").c_str());
+  if (w > 0 && h > 0) return w / h;
+  double x = 0, y = 0;
+  const std::string box = attribute("viewBox");
+  if (std::sscanf(box.c_str(), "%lf%*[ ,]%lf%*[ ,]%lf%*[ ,]%lf", &x, &y, &w, &h) == 4 && w > 0 && h > 0)
+    return w / h;
+  return 0;
 }
 
 // Once per name, so a broken file is reported without flooding the terminal every frame.
@@ -175,7 +215,14 @@ void SdlRenderer::present() {
   shownSy_ = sy_;
   evict(images_);
   evict(texts_);
-  std::erase_if(layers_, [this](const Layer& l) { return frame_ - l.lastUsed > kMaxIdleLayerFrames; });
+  const std::size_t layers = layers_.size();
+  std::erase_if(layers_, [this](const Layer& l) { return frame_ - l.lastUsed > kMaxIdleBigFrames; });
+  if (layers_.size() != layers) freedBig_ = true;
+#if defined(__GLIBC__)
+  // What the allocator keeps of freed pictures between live blocks goes back to the system.
+  if (freedBig_) malloc_trim(0);
+#endif
+  freedBig_ = false;
   ++frame_;
 }
 
@@ -183,7 +230,10 @@ template <class Map>
 void SdlRenderer::evict(Map& map) {
   std::uint64_t pixels = 0;
   for (auto it = map.begin(); it != map.end();) {
-    if (frame_ - it->second.lastUsed > kMaxIdleFrames) {
+    const std::uint64_t size =
+        static_cast<std::uint64_t>(it->second.w) * static_cast<std::uint64_t>(it->second.h);
+    if (frame_ - it->second.lastUsed > (size >= kBigPixels ? kMaxIdleBigFrames : kMaxIdleFrames)) {
+      freedBig_ = freedBig_ || size >= kBigPixels;
       it = map.erase(it);
       continue;
     }
@@ -229,14 +279,20 @@ SdlRenderer::Cached* SdlRenderer::image(const std::string& name, int w, int h) {
     } else if (src) {
       // The loader keeps the art's own proportions and fits inside the size given, which would
       // leave one axis short (and blurred when stretched) whenever the art is drawn at other
-      // proportions than its own. So ask for one axis, and for the other if that came short:
-      // the raster then covers w x h and is only ever shrunk on the screen.
+      // proportions than its own. So ask for the axis that makes the raster cover w x h (read
+      // from the art's own size; else try one, then the other): it is then only ever shrunk.
       auto load = [&](int lw, int lh) {
         RWopsPtr rw(SDL_RWFromConstMem(src->data(), static_cast<int>(src->size())));
         return SurfacePtr(rw ? IMG_LoadSizedSVG_RW(rw.get(), lw, lh) : nullptr);
       };
-      SurfacePtr surface = load(w, 0);
-      if (surface && surface->h < h) surface = load(0, h);
+      SurfacePtr surface;
+      const double aspect = svgAspect(*src);
+      const bool byHeight = aspect > 0 && w / aspect < h;
+      surface = byHeight ? load(0, h) : load(w, 0);
+      if (surface && (surface->w < w || surface->h < h)) {
+        surface.reset();  // one raster at a time: a screen's is a megabyte
+        surface = byHeight ? load(w, 0) : load(0, h);
+      }
       // Then shrunk once to exactly w x h: drawn at its own size, a picture is copied rather
       // than stretched, which is far cheaper on a software renderer.
       if (surface && (surface->w != w || surface->h != h)) {
@@ -248,8 +304,15 @@ SdlRenderer::Cached* SdlRenderer::image(const std::string& name, int w, int h) {
         c.opaque = opaqueSurface(surface.get());
         if (c.opaque) {
           // In the output's own format an opaque picture is copied row by row, not converted.
-          SurfacePtr argb(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-          if (argb) c.texture = opaqueTexture(argb->pixels, argb->w, argb->h, argb->pitch);
+          // The loader's bytes are R, G, B, A: swapped in place they are ARGB8888's, with no
+          // second megabyte for a copy.
+          if (surface->format->format == SDL_PIXELFORMAT_ABGR8888) {
+            swapRedBlue(surface.get());
+            c.texture = opaqueTexture(surface->pixels, surface->w, surface->h, surface->pitch);
+            if (!c.texture) swapRedBlue(surface.get());  // back to the bytes its format says
+          } else if (SurfacePtr argb{SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0)}) {
+            c.texture = opaqueTexture(argb->pixels, argb->w, argb->h, argb->pitch);
+          }
         }
         if (!c.texture) c.texture.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));
       }
@@ -337,7 +400,13 @@ bool SdlRenderer::beginLayer(int slot, std::uint64_t version, const rt::Rect& ar
   layer.lastUsed = frame_;
 
   layer.valid = false;
-  if (!layer.texture || !layer.target || layer.texW < px.w || layer.texH < px.h) {
+  // A picture far bigger than this layer needs (a board's, reused for a small part) is made
+  // again at this one's size rather than kept: it is memory held for nothing.
+  const bool fits =
+      layer.texW >= px.w && layer.texH >= px.h &&
+      static_cast<std::int64_t>(layer.texW) * layer.texH <= 2 * static_cast<std::int64_t>(px.w) * px.h;
+  if (!layer.texture || !layer.target || !fits) {
+    layer.texture.reset();  // the old picture goes before the new one is made
     layer.texture.reset(
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, px.w, px.h));
     layer.texW = px.w;
@@ -391,16 +460,34 @@ bool SdlRenderer::layerKept(int, std::uint64_t version, const rt::Rect& area) co
   return const_cast<SdlRenderer*>(this)->findLayer(version, area) != nullptr;
 }
 
-bool SdlRenderer::layerOpaque(int, std::uint64_t version, const rt::Rect& area) const {
+bool SdlRenderer::layerOpaque(int slot, std::uint64_t version, const rt::Rect& area) const {
   const Layer* found = const_cast<SdlRenderer*>(this)->findLayer(version, area);
+  // A picture about to be made again where this slot's last one stood opaque (a board's, when
+  // a brick clears) is taken to be opaque again, so what lies beneath it is not drawn, nor
+  // kept, for that one frame. Were it wrong, the next frame draws what came out from under it.
+  const SDL_Rect px = layerPixels(area);
+  if (!found) {
+    for (const Layer& l : layers_)
+      if (l.valid && l.slot == slot && l.sx == sx_ && l.sy == sy_ && l.px.x == px.x && l.px.y == px.y &&
+          l.px.w == px.w && l.px.h == px.h)
+        found = &l;
+  }
   if (!found || !found->opaque) return false;
-  const Layer& l = *found;
   // Covers all of `area` only if the output shows all of it.
-  const SDL_Rect px = l.px;
   return px.x == static_cast<int>(std::floor(area.x * sx_)) &&
          px.y == static_cast<int>(std::floor(area.y * sy_)) &&
          px.x + px.w == static_cast<int>(std::ceil(area.right() * sx_)) &&
          px.y + px.h == static_cast<int>(std::ceil(area.bottom() * sy_));
+}
+
+bool SdlRenderer::imageOpaque(const std::string& name, const rt::Rect& dest) {
+  // Only on whole pixels does it cover every pixel of what lies beneath within `dest`.
+  const SDL_FRect r = toPixels(dest);
+  auto whole = [](float v) { return std::abs(v - std::round(v)) < 1e-3f; };
+  if (!whole(r.x) || !whole(r.y) || !whole(r.x + r.w) || !whole(r.y + r.h)) return false;
+  const Cached* c = image(name, pixelSize(dest.w, sx_), pixelSize(dest.h, sy_));
+  return c->texture && c->opaque && c->w == static_cast<int>(std::round(r.w)) &&
+         c->h == static_cast<int>(std::round(r.h));
 }
 
 void SdlRenderer::endLayer() {
@@ -409,7 +496,7 @@ void SdlRenderer::endLayer() {
   drawingLayer_ = -1;
   examineLayer(layer);  // and back to drawing on the output
   ox_ = oy_ = 0;
-  layer.valid = true;
+  layer.valid = layer.texture != nullptr;  // else made again next frame
   showLayer(layer);
 }
 
@@ -435,12 +522,11 @@ void SdlRenderer::examineLayer(Layer& layer) {
   for (Uint32 p : pixels_) opaque = opaque && (p >> 24) == 0xFF;
   layer.opaque = opaque;
   if (opaque) {
-    // Kept as a copy in the output's format, which is shown the fastest; a new picture is
-    // drawn into a new target.
-    if (TexturePtr copy = opaqueTexture(pixels_.data(), w, h, w * 4)) {
-      layer.texture = std::move(copy);
-      layer.target = false;
-    }
+    // Kept as a copy in the output's format, which is shown the fastest. The target goes
+    // first (its pixels are read): two pictures of a board at once are enough.
+    layer.texture.reset();
+    layer.texture = opaqueTexture(pixels_.data(), w, h, w * 4);
+    layer.target = false;
     return;
   }
   if (SDL_SetTextureBlendMode(layer.texture.get(), premultiplied_) == 0) return;

@@ -47,6 +47,7 @@ class SdlRenderer final : public rt::Renderer {
   bool beginLayer(int slot, std::uint64_t version, const rt::Rect& area) override;
   void endLayer() override;
   bool layerOpaque(int slot, std::uint64_t version, const rt::Rect& area) const override;
+  bool imageOpaque(const std::string& image, const rt::Rect& dest) override;
   bool layerKept(int slot, std::uint64_t version, const rt::Rect& area) const override;
   // A software renderer draws into the window's own pixels, which stay as they are between
   // frames: then only the parts of a frame that changed are drawn again.
@@ -127,6 +128,7 @@ class SdlRenderer final : public rt::Renderer {
   TTF_Font* font(bool bold, bool underline, int pixels);
   template <class Map>
   void evict(Map& map);
+  bool freedBig_ = false;  // a big picture went in this frame's trimming
 
   SDL_Renderer* renderer_;
   const rt::AssetLibrary& assets_;
