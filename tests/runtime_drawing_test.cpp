@@ -33,6 +33,7 @@ class Recorder final : public rt::Renderer {
   std::vector<int> opaqueSlots;    // slots whose pictures are opaque
   std::vector<std::string> asked;  // art asked whether it is opaque (named "opaque...": it is)
   bool opaqueArt = true;
+  bool makes = true;  // false: keeps no layer pictures, draws them straight through
   bool keeps = false;
   bool inLayer = false;
 
@@ -50,7 +51,7 @@ class Recorder final : public rt::Renderer {
     inLayer = true;
     if (static_cast<std::size_t>(slot) >= layers.size()) layers.resize(static_cast<std::size_t>(slot) + 1);
     Layer& l = layers[static_cast<std::size_t>(slot)];
-    const bool show = l.kept && l.version == version;
+    const bool show = makes && l.kept && l.version == version;
     l = {version, true};
     calls.push_back("begin " + std::to_string(slot) + (show ? " show" : " draw"));
     return !show;
@@ -64,7 +65,9 @@ class Recorder final : public rt::Renderer {
     return layerKept(slot, version, {}) &&
            std::find(opaqueSlots.begin(), opaqueSlots.end(), slot) != opaqueSlots.end();
   }
+  bool makesLayers() const override { return makes; }
   bool layerKept(int slot, std::uint64_t version, const rt::Rect&) const override {
+    if (!makes) return true;
     return static_cast<std::size_t>(slot) < layers.size() && layers[static_cast<std::size_t>(slot)].kept &&
            layers[static_cast<std::size_t>(slot)].version == version;
   }
@@ -191,6 +194,15 @@ TEST_F(Drawing, ALayerBeneathALaterOpaqueOneIsLeftOut) {
   EXPECT_EQ(frame().front(), "begin 0 draw");
 }
 
+TEST_F(Drawing, ABoxIsDrawnOnlyWithAFillColour) {
+  auto hitArea = std::make_shared<rt::Box>(rt, 50, 50);
+  auto veil = std::make_shared<rt::Box>(rt, 800, 500);
+  veil->fill = rt::Color{13, 10, 26, 255};
+  root->addChild(hitArea);
+  root->addChild(veil);
+  EXPECT_EQ(frame(), Calls{"fill"});
+}
+
 TEST_F(Drawing, WhatLiesBeneathAnOpaquePictureIsLeftOutUntilItComesOut) {
   out.keeps = true;
   add("under", 0, 0, false, 400);  // a screen left standing
@@ -250,6 +262,19 @@ TEST_F(Drawing, ARendererThatKeepsItsPictureGetsOnlyWhatChanged) {
   // Nor when it says it lost its picture.
   out.keeps = false;
   EXPECT_EQ(frame(), whole);
+}
+
+TEST_F(Drawing, WithoutLayerPicturesOnlyTheCallsTouchingAChangeAreSent) {
+  out.keeps = true;
+  out.makes = false;
+  for (int i = 0; i < 8; ++i) add("tile" + std::to_string(i), 50.0 * i, 0, true);
+  auto walker = add("walker", 0, 100, false);
+  frame();
+  // From where no tile lies to where it overlaps two of the eight: only those two are sent.
+  walker->x = 10;
+  walker->y = 40;
+  EXPECT_EQ(frame(), (Calls{"clip 0,100 50x50", "begin 0 draw", "end", "clip 10,40 50x50", "begin 0 draw",
+                            "image tile0", "image tile1", "end", "image walker", "unclip"}));
 }
 
 TEST_F(Drawing, AChangeOverMostOfTheStageIsOneWholeFrame) {

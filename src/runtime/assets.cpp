@@ -61,6 +61,10 @@ ChildDef parseChild(const nlohmann::json& j) {
     c.from = j.at("frames").at(0).get<int>();
     c.to = j.at("frames").at(1).get<int>();
   }
+  if (c.kind == ChildDef::Kind::Box) {
+    if (j.contains("fill")) c.fill = parseColor(j.at("fill").get<std::string>());
+    c.tappable = j.value("tappable", false);
+  }
   if (c.kind == ChildDef::Kind::Text) {
     c.format.font = j.value("font", std::string("Arial"));
     c.format.size = j.value("size", 12);

@@ -22,6 +22,8 @@ struct ChildDef {
   bool visible = true;
   int from = 1, to = 1 << 30;      // frames on which it is present
   TextFormat format;               // text children
+  std::optional<Color> fill;       // a box filled with a colour
+  bool tappable = false;           // a box that takes taps
   std::vector<ChildDef> children;  // container children
 };
 

@@ -63,6 +63,9 @@ class Renderer {
     return true;
   }
   virtual void endLayer() {}
+  // Whether the renderer keeps pictures of layers at all; one that does not draws every run
+  // straight through (and says every layer is kept, so that it still gets only what changed).
+  virtual bool makesLayers() const { return true; }
   // Whether the picture the renderer keeps for `slot` is of `version` and opaque all over
   // `area`: then whatever is drawn before it inside `area` cannot be seen, and is left out.
   virtual bool layerOpaque(int slot, std::uint64_t version, const Rect& area) const {

@@ -16,9 +16,13 @@ std::shared_ptr<DisplayObject> buildChild(Runtime& runtime, const ChildDef& def)
     case ChildDef::Kind::Clip:
       o = std::make_shared<Clip>(runtime, def.ref);
       break;
-    case ChildDef::Kind::Box:
-      o = std::make_shared<Box>(runtime, def.w, def.h);
+    case ChildDef::Kind::Box: {
+      auto b = std::make_shared<Box>(runtime, def.w, def.h);
+      b->fill = def.fill;
+      b->tappable = def.tappable;
+      o = b;
       break;
+    }
     case ChildDef::Kind::Text: {
       auto t = std::make_shared<TextField>(runtime, def.w, def.h);
       t->text = def.ref;

@@ -192,6 +192,10 @@ void Bitmap::draw(Renderer& renderer, const Transform& t, double a) const {
 
 Box::Box(Runtime& runtime, double w, double h) : DisplayObject(runtime), width(w), height(h) {}
 
+void Box::draw(Renderer& renderer, const Transform& t, double a) const {
+  if (fill) renderer.fillRect(t.apply(contentRect()), *fill, a);
+}
+
 TextField::TextField(Runtime& runtime, double w, double h) : DisplayObject(runtime), width(w), height(h) {}
 
 void TextField::draw(Renderer& renderer, const Transform& t, double a) const {

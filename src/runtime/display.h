@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -147,17 +148,19 @@ class Bitmap : public DisplayObject {
   void draw(Renderer& renderer, const Transform& t, double alpha) const override;
 };
 
-// An invisible rectangle: collision points and hit areas. It never takes taps by itself.
+// A rectangle: invisible (collision points and hit areas) unless it has a fill colour, which
+// costs no picture at all (a veil over a whole screen). It never takes taps by itself.
 class Box : public DisplayObject {
  public:
   Box(Runtime& runtime, double w, double h);
   double width, height;
   bool tappable = false;  // a hit area that takes taps
+  std::optional<Color> fill;
   std::string className() const override { return "Box"; }
   bool hasContent() const override { return true; }
   Rect contentRect() const override { return {0, 0, width, height}; }
   bool hitsContent(double px, double py) const override { return tappable && contentRect().contains(px, py); }
-  void draw(Renderer&, const Transform&, double) const override {}
+  void draw(Renderer& renderer, const Transform& t, double alpha) const override;
 };
 
 class TextField : public DisplayObject {

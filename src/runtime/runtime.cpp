@@ -203,10 +203,13 @@ class LayerRouter final : public Renderer {
       const Run& run = runs_[next_];
       begun_ = !run.hidden;
       drawing_ = begun_ && target_->beginLayer(static_cast<int>(next_), run.version, run.area);
+      straight_ = !target_->makesLayers();
       ++next_;
       open_ = true;
     }
-    if (cached) return drawing_;
+    // Drawn straight to the output (no picture of the layer kept), a call of a layer is sent to
+    // a part only if it touches it, as any other call.
+    if (cached) return drawing_ && (clip_ == nullptr || !straight_ || touching(area, *clip_));
     if (index < calls_.size() && calls_[index].hidden) return false;
     return clip_ == nullptr || touching(area, *clip_);
   }
@@ -282,6 +285,7 @@ class LayerRouter final : public Renderer {
   bool open_ = false;
   bool begun_ = false;  // the open layer was offered to the renderer
   bool drawing_ = true;
+  bool straight_ = false;  // the open layer's calls go straight to the output
 };
 
 namespace {

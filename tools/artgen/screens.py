@@ -51,7 +51,7 @@ def title_panel():
         b.append('<circle cx="%s" cy="%s" r="%s" fill="#fff" opacity="%s"/>' % (fmt(x), fmt(y), fmt(rnd.uniform(.6, 1.4)), fmt(rnd.uniform(.4, .9))))
     # ground with a row of bricks, the game in miniature
     b.append('<path d="M21,176 Q180,160 339,176 Q336,190 180,220 Q24,190 21,176 Z" fill="%s" stroke="%s" stroke-width="1.5"/>' % (GRASS[2], OL))
-    b.append(nested(knight('down', 0, d), 118, 92, 2.0))
+    b.append(nested(knight('down', 0, d)[0], 118, 92, 2.0))
     b.append(nested(bomb_body(d, 1), 205, 128, 1.5))
     b.append(nested(key_body(d), 62, 140, 1.0))
     b.append('<polygon points="%s" fill="#fff"/>' % star(300, 120, 7, 1.6, 4))
@@ -145,7 +145,6 @@ def title_bg():
     tile_row(d, b, 450, 'WBWWB.BWB..WBW.B')
     b.append('<rect x="0" y="440" width="800" height="4" fill="%s" opacity=".5"/>' % OL)
     save('title_bg', 800, 500, ''.join(b), d)
-    save('title_veil', 800, 500, '<rect x="0" y="0" width="800" height="500" fill="%s"/>' % NIGHT[4])
 
 def menu_button():
     d = Defs()
@@ -172,9 +171,11 @@ def menu_button():
 def coperta():
     title_bg(); title_panel(); menu_button()
     kids = [img('title_bg', 0, 0, 800, 500)]
-    # the scene rises out of the night over the first second
+    # the scene rises out of the night over the first second; a filled box needs no picture,
+    # and takes taps as the whole screen of night would
     for i, a in enumerate([.95, .85, .72, .6, .48, .36, .25, .15, .07]):
-        kids.append(img('title_veil', 0, 0, 800, 500, frames=(i * 3 + 1, i * 3 + 3), alpha=a))
+        kids.append({'box': 'veil', 'x': 0, 'y': 0, 'w': 800, 'h': 500, 'fill': NIGHT[4], 'tappable': True,
+                     'frames': [i * 3 + 1, i * 3 + 3], 'alpha': a})
     kids += [{'clip': 'menuButtonPlay', 'name': 'playbtn', 'x': 40, 'y': 200},
              {'clip': 'menuButtonAbout', 'name': 'aboutbtn', 'x': 40, 'y': 270},
              {'clip': 'menuButtonExit', 'name': 'exitbtn', 'x': 40, 'y': 340},

@@ -367,7 +367,7 @@ bool SdlRenderer::beginLayer(int slot, std::uint64_t version, const rt::Rect& ar
   if (targetsLost_.exchange(false))
     for (Layer& l : layers_) l.valid = false;
   // Layers do not nest, and a renderer without target textures simply draws every call.
-  if (drawingLayer_ >= 0 || slot < 0 || !SDL_RenderTargetSupported(renderer_)) return true;
+  if (!makesLayers() || drawingLayer_ >= 0 || slot < 0 || !SDL_RenderTargetSupported(renderer_)) return true;
   const SDL_Rect px = layerPixels(area);
   if (px.w <= 0 || px.h <= 0) return false;  // nothing of it can be seen
 
@@ -457,6 +457,7 @@ SdlRenderer::Layer* SdlRenderer::findLayer(std::uint64_t version, const rt::Rect
 }
 
 bool SdlRenderer::layerKept(int, std::uint64_t version, const rt::Rect& area) const {
+  if (!makesLayers()) return true;  // nothing to make: only what changed needs drawing
   return const_cast<SdlRenderer*>(this)->findLayer(version, area) != nullptr;
 }
 

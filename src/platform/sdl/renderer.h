@@ -48,6 +48,10 @@ class SdlRenderer final : public rt::Renderer {
   void endLayer() override;
   bool layerOpaque(int slot, std::uint64_t version, const rt::Rect& area) const override;
   bool imageOpaque(const std::string& image, const rt::Rect& dest) override;
+  // Into a window that keeps its picture (the software renderer's), only what changed is drawn
+  // each frame, which layers would hardly speed up: they are not made, and their memory (a
+  // board's picture is a megabyte or two) is not spent.
+  bool makesLayers() const override { return !keeps_; }
   bool layerKept(int slot, std::uint64_t version, const rt::Rect& area) const override;
   // A software renderer draws into the window's own pixels, which stay as they are between
   // frames: then only the parts of a frame that changed are drawn again.
