@@ -66,10 +66,11 @@ class BusyScene {
   }
 
   enum class Bomb { None, Standard, Double };
-  // What bench/run's script does in the window: two steps right, (a bomb,) back and down out
-  // of the blast's reach, which also dodges the turret's first shots. `Double` takes the
-  // power-up first, which a script cannot: the double blast shows seven clips and clears three
-  // bricks. Ends kDodgeMs after it began; a bomb goes off kBlastInMs after that.
+  // The start of what bench/run's script does in the window: two steps right, (a bomb,) back
+  // and down out of the blast's reach, which also dodges the turret's first shots. `Double`
+  // hands the figure the power-up at once (the window's script walks onto it, seconds later):
+  // the double blast shows seven clips and clears three bricks. Ends kDodgeMs after it began; a bomb goes off
+  // kBlastInMs after that.
   static constexpr rt::Ms kDodgeMs = 2250;
   static constexpr rt::Ms kBlastInMs = 1650;
   void dodge(Bomb bomb) {

@@ -460,7 +460,7 @@ TEST_F(SdlSound, AStaleHandleNeverStopsAnotherSound) {
   audio.stop(music);
   EXPECT_FALSE(audio.playing(music));
   EXPECT_TRUE(audio.playing(effect));
-  // The freed mixer channel goes to the next sound; the old handle must not reach it.
+  // The freed voice goes to the next sound; the old handle must not reach it.
   int next = audio.play("beep", -1);
   ASSERT_GE(next, 0);
   audio.stop(music);

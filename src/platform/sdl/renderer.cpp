@@ -26,13 +26,13 @@ constexpr int kMaxTexturePixels = 4096;
 // drawn in the frame just shown are dropped, the longest unused first.
 constexpr std::size_t kMaxEntries = 512;
 constexpr std::uint64_t kMaxPixels = 48ull << 20;
-// Whatever has not been drawn for this many frames shown (a screen left behind) is dropped too;
-// a layer out of sight (hidden, or in frames that needed no drawing) is kept a little longer.
+// Whatever has not been drawn for this many frames shown (a screen left behind) is dropped too.
 constexpr std::uint64_t kMaxIdleFrames = 600;
-// A big picture (a screen's background, a layer) costs a megabyte or so: one left out of the
-// frames for half a second is dropped, and made again if its screen comes back.
+// A big picture (a screen's background, a layer) costs a megabyte or so: one left out of a few
+// frames shown (a screen gone, or hidden beneath the one over it) is dropped at once, and made
+// again if its screen comes back.
 constexpr std::uint64_t kBigPixels = 32 * 1024;
-constexpr std::uint64_t kMaxIdleBigFrames = 30;
+constexpr std::uint64_t kMaxIdleBigFrames = 5;
 // Text fields keep a 2 px gutter between their box and their text.
 constexpr double kGutter = 2;
 
