@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "actors/player.h"
 #include "platform/sdl/canvas.h"
 #include "scene.h"
 
@@ -88,14 +89,23 @@ void countFrames(benchmark::State& state, Step step) {
       benchmark::Counter(static_cast<double>(counted), benchmark::Counter::kAvgIterations);
 }
 
-// Steady play once the figure has stepped aside and its controls are armed again (input
-// allocates as it arms them; frames must not): 2 s of frames, before the turret's hit ends
-// the level.
+// Steady play once the figure has stepped aside, then steps up and down every 450 ms as a
+// player would (each step disarms its controls and arms them again): 2 s of frames, before the
+// turret's hit ends the level.
 void BM_AllocationsInPlay(benchmark::State& state) {
   bench::BusyScene scene;
   scene.dodge(bench::BusyScene::Bomb::None);
   scene.frames(60);
-  countFrames(state, [&] { scene.frame(); });
+  int frame = 0, steps = 0;
+  const game::playerA& figure = *scene.level()._playerA;
+  countFrames(state, [&] {
+    const int row = figure.i_tempNR_TOfindPlayerAintoBoardArray;
+    if (frame % 27 == 0) scene.runtime().keyDown(frame / 27 % 2 == 0 ? 38 : 40);
+    ++frame;
+    scene.frame();
+    steps += figure.i_tempNR_TOfindPlayerAintoBoardArray != row;
+  });
+  state.counters["steps"] = steps;  // the keys did move the figure
 }
 BENCHMARK(BM_AllocationsInPlay)->Iterations(120);
 

@@ -55,11 +55,13 @@ class BusyScene {
     driver_->run(in);
   }
 
-  // One display frame: the clock moves to the next 60th of a second.
+  // One display frame: the clock moves to the runtime's next frame, the first one due after
+  // now (frames fall on whole milliseconds, rounded down: 0, 16, 33, 50, ...).
   void frame() {
     const rt::Ms now = runtime_.now();
-    const rt::Ms next = (now * 60 / 1000 + 1) * 1000 / 60;
-    runtime_.advance(next > now ? next - now : 1);
+    rt::Ms k = now * 60 / 1000;
+    while (k * 1000 / 60 <= now) ++k;
+    runtime_.advance(k * 1000 / 60 - now);
   }
   void frames(int n) {
     for (int i = 0; i < n; ++i) frame();

@@ -180,6 +180,16 @@ TEST_F(World, ArmingTwiceChangesNothingAndDisarmingUnarmedDoesNothing) {
   rt.pointerDown(10, 10);
   rt.pointerUp(10, 10);
   EXPECT_EQ(clicks, 1);
+  // One armed with an owner is heard only while its owner lives.
+  auto owner = std::make_shared<int>(0);
+  b->on(rt::TapKind::Click, "owned", owner, [&](const rt::TapEvent&) { clicks += 10; });
+  rt.pointerDown(10, 10);
+  rt.pointerUp(10, 10);
+  EXPECT_EQ(clicks, 11);
+  owner.reset();
+  rt.pointerDown(10, 10);
+  rt.pointerUp(10, 10);
+  EXPECT_EQ(clicks, 11);
 
   int keys = 0;
   rt.addKeyListener("k", b, [&](int) { ++keys; });
@@ -187,6 +197,36 @@ TEST_F(World, ArmingTwiceChangesNothingAndDisarmingUnarmedDoesNothing) {
   rt.keyDown(37);
   rt.removeKeyListener("nope");
   EXPECT_EQ(keys, 1);
+}
+
+TEST_F(World, KeyListenersHearInArmingOrderAndChangesWhileAKeyIsHandledCountFromTheNext) {
+  auto owner = std::make_shared<int>(0);
+  auto shortLived = std::make_shared<int>(0);
+  std::vector<std::string> heard;
+  auto listen = [&](const std::string& name, std::shared_ptr<int> o) {
+    rt.addKeyListener(name, o, [&heard, name](int) { heard.push_back(name); });
+  };
+  listen("a long key name, past any small-string buffer", owner);
+  listen("b", owner);
+  rt.addKeyListener("c", owner, [&](int) {
+    heard.push_back("c");
+    rt.removeKeyListener("c");  // itself, while it runs
+    rt.removeKeyListener("d");  // one not reached yet
+    listen("e", owner);         // waits for the next key
+  });
+  listen("d", owner);
+  listen("gone", shortLived);
+  shortLived.reset();
+  rt.keyDown(32);
+  EXPECT_EQ(heard, (std::vector<std::string>{"a long key name, past any small-string buffer", "b", "c"}));
+  EXPECT_TRUE(rt.hasKeyListener("e"));
+  EXPECT_FALSE(rt.hasKeyListener("c"));
+  // Disarmed and armed again, a listener hears last.
+  rt.removeKeyListener("b");
+  listen("b", owner);
+  heard.clear();
+  rt.keyDown(32);
+  EXPECT_EQ(heard, (std::vector<std::string>{"a long key name, past any small-string buffer", "e", "b"}));
 }
 
 TEST_F(World, APressIsPointerDownAndAClickIsDownAndUpOnTheSameObject) {

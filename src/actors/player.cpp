@@ -28,7 +28,8 @@ std::uint64_t nextSerial() {
 
 }  // namespace
 
-playerA::playerA(rt::Runtime& runtime) : rt::Clip(runtime, "playerA"), serial_(nextSerial()) {
+playerA::playerA(rt::Runtime& runtime)
+    : rt::Clip(runtime, "playerA"), keyName_("playerA.KeyDown." + std::to_string(nextSerial())) {
   character = child<rt::Clip>("character");
   colisionPoint = childNamed("colisionPoint");
 }
@@ -48,10 +49,6 @@ void playerA::reflect(rt::Fields& f) {
   f.grid("board", board);
 }
 
-std::string playerA::keyListenerKey() const {
-  return "playerA.KeyDown." + std::to_string(serial_);
-}
-
 LevelController* playerA::levelController() const {
   return dynamic_cast<LevelController*>(parent());
 }
@@ -68,10 +65,10 @@ void playerA::init() {
 }
 
 void playerA::arm() {
-  std::weak_ptr<playerA> self = std::static_pointer_cast<playerA>(shared_from_this());
-  runtime().addKeyListener(keyListenerKey(), weak_from_this(), [self](int code) {
-    if (auto p = self.lock()) p->KeyDown(code);
-  });
+  // Both kinds of listener are called only while this figure lives (the runtime and the
+  // buttons hold it as their owner), so they hold a plain pointer: small enough to be stored
+  // in place, and a figure arming at every step allocates nothing.
+  runtime().addKeyListener(keyListenerKey(), weak_from_this(), [this](int code) { KeyDown(code); });
   LevelController* lc = levelController();
   if (!lc || !lc->_touchController) return;
   for (const char* name : kPadButtons) {
@@ -79,9 +76,8 @@ void playerA::arm() {
     if (!button) continue;
     // A tap on the art inside a button must report the button itself.
     button->mouseChildren = false;
-    button->on(rt::TapKind::Click, kPadHandler, [self](const rt::TapEvent& e) {
-      if (auto p = self.lock()) p->keyControl(e);
-    });
+    button->on(rt::TapKind::Click, kPadHandler, weak_from_this(),
+               [this](const rt::TapEvent& e) { keyControl(e); });
   }
 }
 

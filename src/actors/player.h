@@ -30,7 +30,7 @@ class playerA : public rt::Clip {
 
   // The key name under which KeyDown is registered with the runtime's key-down listeners;
   // others detach the figure's keyboard input by removing it.
-  std::string keyListenerKey() const;
+  const std::string& keyListenerKey() const { return keyName_; }
 
   void KeyDown(int keyCode);
   void keyControl(const rt::TapEvent& e);
@@ -54,7 +54,7 @@ class playerA : public rt::Clip {
   void layBomb();
   void finish();
   bool touchesWalker() const;
-  std::uint64_t serial_;
+  std::string keyName_;  // unique to this figure: an old level's can never shadow a new one's
 };
 
 }  // namespace game

@@ -157,7 +157,12 @@ void DisplayObject::draw(Renderer&, const Transform&, double) const {}
 
 void DisplayObject::on(TapKind kind, std::string key, TapHandler handler) {
   if (armed(kind, key)) return;
-  listeners_.push_back({kind, std::move(key), std::move(handler)});
+  listeners_.push_back({kind, std::move(key), std::move(handler), {}, false});
+}
+
+void DisplayObject::on(TapKind kind, std::string key, std::weak_ptr<const void> owner, TapHandler handler) {
+  if (armed(kind, key)) return;
+  listeners_.push_back({kind, std::move(key), std::move(handler), std::move(owner), true});
 }
 
 void DisplayObject::off(TapKind kind, std::string_view key) {
@@ -178,6 +183,8 @@ void DisplayObject::dispatchTap(TapKind kind, DisplayObject* target) {
     auto it = std::find_if(listeners_.begin(), listeners_.end(),
                            [&](const Listener& l) { return l.kind == kind && l.key == k; });
     if (it == listeners_.end()) continue;
+    const auto owner = it->owner.lock();
+    if (it->owned && !owner) continue;
     TapHandler h = it->handler;  // the handler may disarm itself while it runs
     h(TapEvent{target, this});
   }

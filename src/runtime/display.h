@@ -91,6 +91,8 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   // Tap listeners, one per (kind, key). Arming an armed key changes nothing; disarming an
   // unarmed one does nothing.
   void on(TapKind kind, std::string key, TapHandler handler);
+  // The same, heard only while `owner` lives.
+  void on(TapKind kind, std::string key, std::weak_ptr<const void> owner, TapHandler handler);
   void off(TapKind kind, std::string_view key);
   bool armed(TapKind kind, std::string_view key) const;
   bool hasTapListeners() const { return !listeners_.empty(); }
@@ -128,6 +130,8 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     TapKind kind;
     std::string key;
     TapHandler handler;
+    std::weak_ptr<const void> owner;
+    bool owned = false;  // heard only while `owner` lives
   };
   DisplayObject* parent_ = nullptr;
   std::vector<std::shared_ptr<DisplayObject>> children_;

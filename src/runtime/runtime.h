@@ -242,8 +242,10 @@ class Runtime {
   DisplayObject* hitTest(double px, double py) const;
   // At most one observer; null detaches it. It must outlive its attachment.
   void setInputObserver(InputObserver* observer) { observer_ = observer; }
-  // Key-down listeners of the whole app, one per key.
-  void addKeyListener(std::string key, std::weak_ptr<const void> owner, std::function<void(int)> fn);
+  // Key-down listeners of the whole app, one per key. A listener is called only while its
+  // owner lives. Arming and disarming allocate nothing once warm (a figure does both at every
+  // step): pass a callable small enough for std::function to hold in place.
+  void addKeyListener(std::string_view key, std::weak_ptr<const void> owner, std::function<void(int)> fn);
   void removeKeyListener(std::string_view key);
   bool hasKeyListener(std::string_view key) const;
 
@@ -322,8 +324,14 @@ class Runtime {
     std::string key;
     std::weak_ptr<const void> owner;
     std::function<void(int)> fn;
+    bool live = false;  // false: disarmed, kept for its string until the next one is armed
   };
+  void placeKeyListener(std::string_view key, std::weak_ptr<const void> owner, std::function<void(int)> fn);
   std::vector<KeyListener> keyListeners_;
+  // While a key is handled the slots stay where they are (one of them runs): what is armed
+  // meanwhile waits here and joins them after.
+  std::vector<KeyListener> keyListenersAdded_;
+  int keyDepth_ = 0;
   std::weak_ptr<DisplayObject> pressed_;
   EventLog log_;
   Files files_;
