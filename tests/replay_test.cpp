@@ -23,6 +23,9 @@ using testing_support::Game;
 using testing_support::Cell;
 using testing_support::kDirs;
 using testing_support::kKeys;
+using testing_support::cheapest;
+using testing_support::Costs;
+using testing_support::kFar;
 
 // Level 1 has neither walkers nor a turret: the only danger is the bot's own bomb.
 class Level1Bot {
@@ -66,33 +69,11 @@ class Level1Bot {
   }
   // The first step of the cheapest way to `goal`: a free cell costs 1, a brick a bomb (10).
   std::optional<Cell> towards(Cell goal) const {
-    std::array<std::array<int, 14>, 10> cost;
-    std::array<std::array<Cell, 14>, 10> prev{};
-    for (auto& row : cost) row.fill(1 << 20);
-    using Item = std::pair<int, int>;
-    std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
     const Cell h = here();
-    cost[h.r][h.c] = 0;
-    open.push({0, h.r * 14 + h.c});
-    while (!open.empty()) {
-      auto [d, id] = open.top();
-      open.pop();
-      Cell u{id / 14, id % 14};
-      if (d > cost[u.r][u.c]) continue;
-      for (const auto& dd : kDirs) {
-        Cell n{u.r + dd.r, u.c + dd.c};
-        if (at(n) == 1) continue;
-        int w = d + (at(n) == 2 ? 10 : 1);
-        if (w < cost[n.r][n.c]) {
-          cost[n.r][n.c] = w;
-          prev[n.r][n.c] = u;
-          open.push({w, n.r * 14 + n.c});
-        }
-      }
-    }
-    if (goal == h || cost[goal.r][goal.c] >= (1 << 20)) return std::nullopt;
+    const Costs way = cheapest(h, [&](Cell, Cell n) { return at(n) == 1 ? -1 : at(n) == 2 ? 10 : 1; });
+    if (goal == h || way.cost[goal.r][goal.c] >= kFar) return std::nullopt;
     Cell c = goal;
-    while (!(prev[c.r][c.c] == h)) c = prev[c.r][c.c];
+    while (!(way.prev[c.r][c.c] == h)) c = way.prev[c.r][c.c];
     return c;
   }
   // The first step to the nearest cell out of the blast, over free ground.

@@ -27,6 +27,8 @@ namespace {
 using testing_support::Cell;
 using testing_support::kDirs;
 using testing_support::kKeys;
+using testing_support::cheapest;
+using testing_support::Costs;
 
 struct PendingBomb {
   Cell at;
@@ -205,26 +207,12 @@ class Bot {
 
   // The cost to the goal from every cell: a step over free ground, more through a brick.
   std::vector<std::vector<int>> costTo(Cell goal) const {
-    std::vector<std::vector<int>> cost(10, std::vector<int>(14, 1 << 20));
-    using Item = std::pair<int, int>;
-    std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
-    cost[goal.r][goal.c] = 0;
-    open.push({0, goal.r * 14 + goal.c});
-    while (!open.empty()) {
-      auto [d, id] = open.top();
-      open.pop();
-      Cell u{id / 14, id % 14};
-      if (d > cost[u.r][u.c]) continue;
-      for (const auto& dd : kDirs) {
-        Cell n{u.r + dd.r, u.c + dd.c};
-        if (!inside(n) || at(n) == 1) continue;
-        const int step = (at(u) == 2 ? 12 : 1) + (nearTurret(n) ? 6 : 0);
-        if (d + step < cost[n.r][n.c]) {
-          cost[n.r][n.c] = d + step;
-          open.push({d + step, n.r * 14 + n.c});
-        }
-      }
-    }
+    const Costs way = cheapest(goal, [&](Cell u, Cell n) {
+      if (!inside(n) || at(n) == 1) return -1;
+      return (at(u) == 2 ? 12 : 1) + (nearTurret(n) ? 6 : 0);
+    });
+    std::vector<std::vector<int>> cost;
+    for (const auto& row : way.cost) cost.emplace_back(row.begin(), row.end());
     return cost;
   }
 
