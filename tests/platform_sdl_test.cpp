@@ -1,9 +1,12 @@
 // The SDL platform layer, without a display: the frame clock, key codes and window sizes,
-// drawing into an in-memory canvas (what screenshots use) and sound with SDL's dummy device.
+// drawing into an in-memory canvas (what screenshots use) and into an offscreen window, and
+// sound with SDL's dummy device.
 
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -11,11 +14,13 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/sdl/audio.h"
 #include "platform/sdl/canvas.h"
+#include "platform/sdl/renderer.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/window.h"
 #include "runtime/display.h"
@@ -143,6 +148,19 @@ class Assets : public ::testing::Test {
           "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10' viewBox='0 0 10 10'>"
           "<rect width='5' height='10' fill='#ff0000'/></svg>");
     write("art/broken.svg", "this is not a picture");
+    // A screen-sized picture: a gradient, and shapes across the rows where bands meet.
+    write("art/scene.svg",
+          "<svg xmlns='http://www.w3.org/2000/svg' width='400' height='250' viewBox='0 0 400 250'>"
+          "<defs><linearGradient id='g' x1='0' y1='0' x2='0.3' y2='1'>"
+          "<stop offset='0' stop-color='#0a1a40'/><stop offset='1' "
+          "stop-color='#f0c080'/></linearGradient></defs>"
+          "<rect width='400' height='250' fill='url(#g)'/>"
+          "<circle cx='170' cy='160' r='61.3' fill='#30a050' stroke='#ffffff' stroke-width='3'/>"
+          "<rect x='250.5' y='60.25' width='120' height='150' fill='#c03030' fill-opacity='0.6'/></svg>");
+    // Opaque in its upper rows only.
+    write("art/top.svg",
+          "<svg xmlns='http://www.w3.org/2000/svg' width='400' height='250' viewBox='0 0 400 250'>"
+          "<rect width='400' height='200' fill='#00ff00'/></svg>");
     writeWav("sounds/beep.wav", 22050 * 2);
     writeWav("sounds/loud.wav", 100, 30000);
     writeWav("sounds/long.wav", 5 * 22050, 1000);  // longer than a sound held in memory
@@ -411,6 +429,114 @@ TEST_F(SdlDrawing, ArtIsOpaqueOnlyWhereItCoversWholePixels) {
   canvas.setScale(1.5, 1.5);
   EXPECT_TRUE(r.imageOpaque("red", {0, 0, 100, 100}));
   EXPECT_FALSE(r.imageOpaque("red", {1, 1, 100, 100}));  // 1.5 px: between two pixels
+}
+
+// The picture the loader makes of `art` whole, at `w` pixels wide.
+platform::SurfacePtr wholeRaster(const fs::path& art, int w) {
+  SDL_RWops* rw = SDL_RWFromFile(art.c_str(), "rb");
+  platform::SurfacePtr s(rw ? IMG_LoadSizedSVG_RW(rw, w, 0) : nullptr);
+  if (rw) SDL_RWclose(rw);
+  return s;
+}
+
+rt::Color rasterPixel(const SDL_Surface* s, int x, int y) {
+  const auto* p =
+      static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch + 4 * x;
+  return {p[0], p[1], p[2], p[3]};  // the loader's bytes are R, G, B, A
+}
+
+int channelGap(rt::Color a, rt::Color b) {
+  return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+TEST_F(SdlDrawing, ABigPictureMadeABandAtATimeMatchesItMadeWhole) {
+  platform::SurfacePtr whole = wholeRaster(*root_ / "art" / "scene.svg", 400);
+  ASSERT_TRUE(whole && whole->w == 400 && whole->h == 250);
+  platform::Canvas canvas(lib(), 400, 250);
+  canvas.clear();
+  canvas.renderer().drawImage("scene", {0, 0, 400, 250}, 1);
+  canvas.endFrame();
+  int worst = 0;
+  for (int y = 0; y < 250; ++y)
+    for (int x = 0; x < 400; ++x)
+      worst = std::max(worst, channelGap(canvas.pixel(x, y), rasterPixel(whole.get(), x, y)));
+  // Nothing shows where two bands meet. (The loader steps along an edge in fixed point, so the
+  // whole raster's edges drift by a little that a band, begun afresh, does not.)
+  EXPECT_LE(worst, 4);
+}
+
+TEST_F(SdlDrawing, ABigPictureStretchedOrPartlyTransparentIsMadeInBandsToo) {
+  // Stretched one and a half times as wide as high: the art itself is stretched, to the pixel.
+  platform::Canvas wide(lib(), 600, 250);
+  wide.setScale(1.5, 1);
+  wide.clear();
+  wide.renderer().drawImage("half", {0, 0, 400, 250}, 1);
+  wide.endFrame();
+  for (int y : {0, 100, 109, 110, 111, 200, 249}) {
+    EXPECT_TRUE(isRed(wide.pixel(0, y))) << y;
+    EXPECT_TRUE(isRed(wide.pixel(299, y))) << y;
+    EXPECT_TRUE(isBlack(wide.pixel(300, y))) << y;
+    EXPECT_TRUE(isBlack(wide.pixel(599, y))) << y;
+  }
+
+  // Opaque in its first rows but not in its last: drawn with its alpha all the same.
+  platform::Canvas canvas(lib(), 400, 250);
+  EXPECT_FALSE(canvas.renderer().imageOpaque("top", {0, 0, 400, 250}));
+  canvas.clear({0, 0, 255, 255});
+  canvas.renderer().drawImage("top", {0, 0, 400, 250}, 1);
+  canvas.endFrame();
+  const rt::Color top = canvas.pixel(200, 10), bottom = canvas.pixel(200, 240);
+  EXPECT_TRUE(top.g > 240 && top.b < 10);
+  EXPECT_TRUE(bottom.b > 240 && bottom.g < 10);
+}
+
+TEST_F(SdlDrawing, OnASoftwareWindowAScreensPictureIsHeldAt16BitsDithered) {
+  ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no offscreen video: " << SDL_GetError();
+  struct Video {
+    ~Video() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+  } video;
+  std::unique_ptr<SDL_Window, void (*)(SDL_Window*)> window(SDL_CreateWindow("gravok", 0, 0, 400, 250, 0),
+                                                            SDL_DestroyWindow);
+  ASSERT_TRUE(window) << SDL_GetError();
+  std::unique_ptr<SDL_Renderer, void (*)(SDL_Renderer*)> sdl(
+      SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE), SDL_DestroyRenderer);
+  ASSERT_TRUE(sdl) << SDL_GetError();
+  std::vector<Uint32> shown(400 * 250);
+  {
+    platform::SdlRenderer r(sdl.get(), lib());
+    r.setScale(1, 1);
+    r.clear();
+    r.drawImage("scene", {0, 0, 400, 250}, 1);
+    r.present();
+    ASSERT_EQ(SDL_RenderReadPixels(sdl.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), 400 * 4), 0);
+  }
+  platform::SurfacePtr whole = wholeRaster(*root_ / "art" / "scene.svg", 400);
+  ASSERT_TRUE(whole);
+  auto at = [&](int x, int y) {
+    const Uint32 p = shown[static_cast<std::size_t>(y) * 400 + static_cast<std::size_t>(x)];
+    return rt::Color{static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+                     static_cast<std::uint8_t>(p), 255};
+  };
+  // Held at 5 bits of red: the gradient shows no more than 32 reds, where 8 bits show far more.
+  std::set<int> reds;
+  int worst = 0, worstMean = 0;
+  for (int by = 0; by < 248; by += 4)
+    for (int bx = 0; bx < 400; bx += 4) {
+      int mean[2][3] = {};
+      for (int y = by; y < by + 4; ++y)
+        for (int x = bx; x < bx + 4; ++x) {
+          const rt::Color got = at(x, y), want = rasterPixel(whole.get(), x, y);
+          reds.insert(got.r);
+          worst = std::max(worst, channelGap(got, want));
+          mean[0][0] += got.r, mean[0][1] += got.g, mean[0][2] += got.b;
+          mean[1][0] += want.r, mean[1][1] += want.g, mean[1][2] += want.b;
+        }
+      for (int c = 0; c < 3; ++c) worstMean = std::max(worstMean, std::abs(mean[0][c] - mean[1][c]) / 16);
+    }
+  EXPECT_LE(reds.size(), 32u);
+  EXPECT_LE(worst, 10);     // a pixel is off by less than two 5-bit steps
+  EXPECT_LE(worstMean, 3);  // and the dither keeps every 4 x 4 patch's colour: no banding
 }
 
 TEST_F(SdlDrawing, ScreenshotShowsTheStageAndKeepsTheRedrawOwed) {

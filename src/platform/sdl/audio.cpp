@@ -11,8 +11,9 @@ namespace platform {
 
 namespace {
 
-// Sounds up to this long are held in memory; the music, far longer, is read as it plays.
-constexpr std::size_t kStreamFrom = 4 * SdlAudio::kRate;
+// Sounds up to this long (a blast, a click) are held in memory; longer ones (a jingle, the
+// music) are read from their files as they play.
+constexpr std::size_t kStreamFrom = 3 * SdlAudio::kRate / 2;
 // Samples per device callback: about 23 ms, short enough for an effect to sound at once.
 constexpr int kCallbackSamples = 512;
 

@@ -5,13 +5,16 @@
 #endif
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -28,11 +31,15 @@ constexpr std::size_t kMaxEntries = 512;
 constexpr std::uint64_t kMaxPixels = 48ull << 20;
 // Whatever has not been drawn for this many frames shown (a screen left behind) is dropped too.
 constexpr std::uint64_t kMaxIdleFrames = 600;
+// A text seldom comes back once it has changed (a countdown's last second): it goes sooner.
+constexpr std::uint64_t kMaxIdleTextFrames = 120;
 // A big picture (a screen's background, a layer) costs a megabyte or so: one left out of a few
 // frames shown (a screen gone, or hidden beneath the one over it) is dropped at once, and made
 // again if its screen comes back.
 constexpr std::uint64_t kBigPixels = 32 * 1024;
 constexpr std::uint64_t kMaxIdleBigFrames = 5;
+// A big picture is rasterised this many pixels at a time.
+constexpr std::uint64_t kBandPixels = 64 * 1024;
 // Text fields keep a 2 px gutter between their box and their text.
 constexpr double kGutter = 2;
 
@@ -96,6 +103,120 @@ double svgAspect(const std::string& svg) {
   if (std::sscanf(box.c_str(), "%lf%*[ ,]%lf%*[ ,]%lf%*[ ,]%lf", &x, &y, &w, &h) == 4 && w > 0 && h > 0)
     return w / h;
   return 0;
+}
+
+// Where the attribute `name` of a start tag stands: from the space before it to just past its
+// closing quote, and its value; nothing when the tag has no such attribute.
+struct Attribute {
+  std::size_t begin, end;
+  std::string_view value;
+};
+std::optional<Attribute> findAttribute(std::string_view tag, std::string_view name) {
+  for (std::size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+    const std::size_t eq = at + name.size();
+    const bool spaced = at > 0 && std::isspace(static_cast<unsigned char>(tag[at - 1]));
+    if (!spaced || eq + 1 >= tag.size() || tag[eq] != '=' || (tag[eq + 1] != '"' && tag[eq + 1] != '\''))
+      continue;
+    const std::size_t close = tag.find(tag[eq + 1], eq + 2);
+    if (close == std::string_view::npos) return std::nullopt;
+    return Attribute{at - 1, close + 1, tag.substr(eq + 2, close - eq - 2)};
+  }
+  return std::nullopt;
+}
+
+// The root element of an SVG with a viewBox in plain numbers: such art can be drawn a band of
+// rows at a time, by narrowing its viewBox.
+struct SvgRoot {
+  std::size_t begin = 0, end = 0;  // the root's start tag, "<svg" up to its '>'
+  double vbx = 0, vby = 0, vbw = 0, vbh = 0;
+};
+
+std::optional<SvgRoot> bandableRoot(const std::string& svg) {
+  SvgRoot root;
+  root.begin = svg.find("<svg");
+  if (root.begin == std::string::npos) return std::nullopt;
+  root.end = svg.find('>', root.begin);
+  if (root.end == std::string::npos || svg[root.end - 1] == '/') return std::nullopt;
+  const auto box = findAttribute(std::string_view(svg).substr(root.begin, root.end - root.begin), "viewBox");
+  if (!box) return std::nullopt;
+  const std::string boxText(box->value);
+  if (std::sscanf(boxText.c_str(), "%lf%*[ ,]%lf%*[ ,]%lf%*[ ,]%lf", &root.vbx, &root.vby, &root.vbw,
+                  &root.vbh) != 4 ||
+      !(root.vbw > 0) || !(root.vbh > 0))
+    return std::nullopt;
+  return root;
+}
+
+// `svg` as a w x rows picture of viewBox rows [y0, y0 + height), stretched to fill it exactly:
+// the band of rows [r0, r0 + rows) of the w x h picture when y0 = vby + r0 * vbh / h and
+// height = rows * vbh / h.
+std::string svgBand(const std::string& svg, const SvgRoot& root, int w, int rows, double y0, double height) {
+  std::string tag = svg.substr(root.begin, root.end - root.begin);
+  for (const char* name : {"width", "height", "viewBox", "preserveAspectRatio"})
+    if (auto a = findAttribute(tag, name)) tag.erase(a->begin, a->end - a->begin);
+  char text[200];
+  std::snprintf(
+      text, sizeof text,
+      " width=\"%d\" height=\"%d\" viewBox=\"%.17g %.17g %.17g %.17g\" preserveAspectRatio=\"none\"", w, rows,
+      root.vbx, y0, root.vbw, height);
+  std::string out;
+  out.reserve(svg.size() + 128);
+  out.append(svg, 0, root.begin).append(tag).append(text).append(svg, root.end, std::string::npos);
+  return out;
+}
+
+// The smallest part of a 32-bit surface outside which every pixel is transparent, with a
+// pixel's transparent margin kept (so a stretched picture still fades out at its edges); empty
+// when nothing shows at all.
+SDL_Rect shownPart(SDL_Surface* s) {
+  const Uint32 mask = s->format->Amask;
+  if (s->format->BytesPerPixel != 4 || mask == 0) return {0, 0, s->w, s->h};
+  int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const std::uint8_t*>(s->pixels) +
+                                                      static_cast<std::ptrdiff_t>(y) * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if (row[x] & mask) {
+        x0 = std::min(x0, x), x1 = std::max(x1, x);
+        y0 = std::min(y0, y), y1 = y;
+      }
+  }
+  if (x1 < 0) return {0, 0, 0, 0};
+  x0 = std::max(0, x0 - 1), y0 = std::max(0, y0 - 1);
+  x1 = std::min(s->w - 1, x1 + 1), y1 = std::min(s->h - 1, y1 + 1);
+  return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+// Whether the first w x rows pixels of a 32-bit surface are all opaque.
+bool opaqueRows(SDL_Surface* s, int w, int rows) {
+  const Uint32 mask = s->format->Amask;
+  if (mask == 0) return false;
+  for (int y = 0; y < rows; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const std::uint8_t*>(s->pixels) +
+                                                      static_cast<std::ptrdiff_t>(y) * s->pitch);
+    for (int x = 0; x < w; ++x)
+      if ((row[x] & mask) != mask) return false;
+  }
+  return true;
+}
+
+// ARGB8888 rows to RGB565, with an ordered dither tied to the picture's own pixel grid (rows
+// counted from `y0`), so bands join without a seam and gradients do not band. A 5-bit level
+// is shown as level * 255 / 31, so that is the step rounded to, a threshold at a time.
+void ditherTo565(const std::uint8_t* argb, int pitch, int w, int rows, int y0, std::uint16_t* out) {
+  static constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  for (int y = 0; y < rows; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(argb + static_cast<std::ptrdiff_t>(y) * pitch);
+    const int* bayer = kBayer[(y0 + y) & 3];
+    for (int x = 0; x < w; ++x) {
+      const Uint32 p = row[x];
+      const int t = bayer[x & 3] * 16 + 8;  // a threshold in 0..255
+      const int r = (static_cast<int>((p >> 16) & 0xFF) * 31 + t) / 255;
+      const int g = (static_cast<int>((p >> 8) & 0xFF) * 63 + t) / 255;
+      const int b = (static_cast<int>(p & 0xFF) * 31 + t) / 255;
+      out[static_cast<std::ptrdiff_t>(y) * w + x] = static_cast<std::uint16_t>((r << 11) | (g << 5) | b);
+    }
+  }
 }
 
 // Once per name, so a broken file is reported without flooding the terminal every frame.
@@ -213,8 +334,8 @@ void SdlRenderer::present() {
   SDL_GetRendererOutputSize(renderer_, &shownW_, &shownH_);
   shownSx_ = sx_;
   shownSy_ = sy_;
-  evict(images_);
-  evict(texts_);
+  evict(images_, kMaxIdleFrames);
+  evict(texts_, kMaxIdleTextFrames);
   const std::size_t layers = layers_.size();
   std::erase_if(layers_, [this](const Layer& l) { return frame_ - l.lastUsed > kMaxIdleBigFrames; });
   if (layers_.size() != layers) freedBig_ = true;
@@ -226,13 +347,36 @@ void SdlRenderer::present() {
   ++frame_;
 }
 
+void SdlRenderer::settle() {
+  // Frames are counted only while something changes: a screen's picture left out of the last
+  // frames before a still screen (the one faded away) would otherwise be held until the next
+  // change, and then beside that change's own new pictures.
+  bool freed = false;
+  for (auto it = images_.begin(); it != images_.end();) {
+    const bool big =
+        static_cast<std::uint64_t>(it->second.w) * static_cast<std::uint64_t>(it->second.h) >= kBigPixels;
+    if (big && it->second.lastUsed + 1 < frame_) {
+      it = images_.erase(it);
+      freed = true;
+    } else {
+      ++it;
+    }
+  }
+  const std::size_t layers = layers_.size();
+  std::erase_if(layers_, [this](const Layer& l) { return l.lastUsed + 1 < frame_; });
+  freed = freed || layers_.size() != layers;
+#if defined(__GLIBC__)
+  if (freed) malloc_trim(0);
+#endif
+}
+
 template <class Map>
-void SdlRenderer::evict(Map& map) {
+void SdlRenderer::evict(Map& map, std::uint64_t maxIdle) {
   std::uint64_t pixels = 0;
   for (auto it = map.begin(); it != map.end();) {
     const std::uint64_t size =
         static_cast<std::uint64_t>(it->second.w) * static_cast<std::uint64_t>(it->second.h);
-    if (frame_ - it->second.lastUsed > (size >= kBigPixels ? kMaxIdleBigFrames : kMaxIdleFrames)) {
+    if (frame_ - it->second.lastUsed > (size >= kBigPixels ? kMaxIdleBigFrames : maxIdle)) {
       freedBig_ = freedBig_ || size >= kBigPixels;
       it = map.erase(it);
       continue;
@@ -253,29 +397,84 @@ void SdlRenderer::evict(Map& map) {
   }
 }
 
-const std::string* SdlRenderer::svgSource(const std::string& name) {
-  auto it = svg_.find(name);
-  if (it == svg_.end()) {
-    std::ifstream in(assets_.artFile(name), std::ios::binary);
-    if (!in) return nullptr;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    it = svg_.emplace(name, std::move(text)).first;
-  }
-  return &it->second;
+std::optional<std::string> SdlRenderer::svgSource(const std::string& name) const {
+  // Read whenever a picture is made, not kept: that is once per size, and the text of all the
+  // art would stay resident for nothing in between.
+  std::ifstream in(assets_.artFile(name), std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-SdlRenderer::Cached* SdlRenderer::image(const std::string& name, int w, int h) {
-  auto key = std::make_tuple(name, w, h);
+TexturePtr SdlRenderer::bandedImage(const std::string& svg, int w, int h, bool& opaque) {
+  const std::optional<SvgRoot> root = bandableRoot(svg);
+  if (!root) return nullptr;
+  // A band's raster is all the memory a picture costs beyond its own while it is made: a
+  // screen's whole raster and its copy would be two more of a screen's pictures at once.
+  const int rows = std::max(1, static_cast<int>(kBandPixels / static_cast<std::uint64_t>(w)));
+  TexturePtr texture;
+  Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
+  std::vector<std::uint16_t> dithered;
+  opaque = true;  // until a band shows otherwise
+  for (int r0 = 0; r0 < h;) {
+    const int n = std::min(rows, h - r0);
+    const std::string band = svgBand(svg, *root, w, n, root->vby + r0 * root->vbh / h, n * root->vbh / h);
+    RWopsPtr rw(SDL_RWFromConstMem(band.data(), static_cast<int>(band.size())));
+    SurfacePtr s(rw ? IMG_LoadSizedSVG_RW(rw.get(), w, 0) : nullptr);
+    if (!s || s->w < w || s->h < n || s->format->format != SDL_PIXELFORMAT_ABGR8888) return nullptr;
+    const bool bandOpaque = opaque && opaqueRows(s.get(), w, n);
+    if (!texture || (opaque && !bandOpaque)) {
+      const bool restart = texture != nullptr;  // something shows through after all
+      texture.reset();
+      opaque = bandOpaque;
+      // On a software renderer a screen's opaque picture is held at 16 bits a pixel, dithered:
+      // half the memory, and no slower to copy into the window.
+      format = !opaque  ? Uint32{SDL_PIXELFORMAT_ARGB8888}
+               : keeps_ ? Uint32{SDL_PIXELFORMAT_RGB565}
+                        : opaqueFormat();
+      texture.reset(SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, w, h));
+      if (!texture) return nullptr;
+      if (restart) {  // the bands made so far are made again, with alpha
+        r0 = 0;
+        continue;
+      }
+    }
+    swapRedBlue(s.get());  // the loader's R, G, B, A bytes are ARGB8888's the other way round
+    const SDL_Rect rect{0, r0, w, n};
+    int ok;
+    if (format == SDL_PIXELFORMAT_RGB565) {
+      dithered.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(n));
+      ditherTo565(static_cast<const std::uint8_t*>(s->pixels), s->pitch, w, n, r0, dithered.data());
+      ok = SDL_UpdateTexture(texture.get(), &rect, dithered.data(), w * 2);
+    } else if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
+      ok = SDL_UpdateTexture(texture.get(), &rect, s->pixels, s->pitch);  // the same bytes
+    } else {
+      std::vector<Uint32> converted(static_cast<std::size_t>(w) * static_cast<std::size_t>(n));
+      ok = SDL_ConvertPixels(w, n, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch, format, converted.data(),
+                             w * 4);
+      if (ok == 0) ok = SDL_UpdateTexture(texture.get(), &rect, converted.data(), w * 4);
+    }
+    if (ok != 0) return nullptr;
+    r0 += n;
+  }
+  SDL_SetTextureBlendMode(texture.get(), opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  return texture;
+}
+
+SdlRenderer::Cached* SdlRenderer::image(const std::string& name, int w, int h, bool trim) {
+  auto key = std::make_tuple(name, w, h, trim);
   auto it = images_.find(key);
   if (it == images_.end()) {
     Cached c;
     c.w = w;
     c.h = h;
     ++imageLoads_;
-    const std::string* src = svgSource(name);
+    const std::optional<std::string> src = svgSource(name);
     // The loader leaks a little on input that is not an SVG at all; such a file is known bad.
     if (src && src->find("<svg") == std::string::npos) {
       reportOnce("not an SVG picture: " + assets_.artFile(name).string());
+    } else if (src && static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) >= kBigPixels &&
+               (c.texture = bandedImage(*src, w, h, c.opaque))) {
+      // A big picture is made a band of rows at a time, straight into its texture.
     } else if (src) {
       // The loader keeps the art's own proportions and fits inside the size given, which would
       // leave one axis short (and blurred when stretched) whenever the art is drawn at other
@@ -314,6 +513,20 @@ SdlRenderer::Cached* SdlRenderer::image(const std::string& name, int w, int h) {
             c.texture = opaqueTexture(argb->pixels, argb->w, argb->h, argb->pitch);
           }
         }
+        if (!c.texture && trim) {
+          // Only the part with something to show is kept: the transparent margins of a
+          // figure's frames are a third of their memory.
+          const SDL_Rect part = shownPart(surface.get());
+          if (part.w > 0 && part.h > 0 && part.w * part.h < surface->w * surface->h * 9 / 10) {
+            auto* first = static_cast<std::uint8_t*>(surface->pixels) +
+                          static_cast<std::ptrdiff_t>(part.y) * surface->pitch + 4 * part.x;
+            if (SurfacePtr view{SDL_CreateRGBSurfaceWithFormatFrom(first, part.w, part.h, 32, surface->pitch,
+                                                                   surface->format->format)}) {
+              c.texture.reset(SDL_CreateTextureFromSurface(renderer_, view.get()));
+              if (c.texture) c.part = part;
+            }
+          }
+        }
         if (!c.texture) c.texture.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));
       }
       if (!c.texture) reportOnce(sdlError("cannot draw art " + assets_.artFile(name).string()));
@@ -348,6 +561,11 @@ void SdlRenderer::drawImage(const std::string& name, const rt::Rect& dest, doubl
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     if (r.x + r.w >= static_cast<float>(outW) && r.y + r.h >= static_cast<float>(outH)) clearOwed_ = false;
+  }
+  if (c->part.w > 0) {  // the texture holds only this part of the raster
+    const float kx = r.w / static_cast<float>(c->w), ky = r.h / static_cast<float>(c->h);
+    r = {r.x + static_cast<float>(c->part.x) * kx, r.y + static_cast<float>(c->part.y) * ky,
+         static_cast<float>(c->part.w) * kx, static_cast<float>(c->part.h) * ky};
   }
   flushClear();
   SDL_RenderCopyF(renderer_, c->texture.get(), nullptr, &r);
@@ -588,7 +806,8 @@ void SdlRenderer::drawMesh(const std::string& name, double pixelW, double pixelH
                            double alpha) {
   std::uint8_t a = alphaByte(alpha);
   if (a == 0 || vertices.empty() || indices.size() < 3) return;
-  Cached* c = image(name, pixelSize(pixelW, sx_), pixelSize(pixelH, sy_));
+  // Whole: the mesh's texture coordinates are over all of the art.
+  Cached* c = image(name, pixelSize(pixelW, sx_), pixelSize(pixelH, sy_), false);
   if (!c->texture) return;
   flushClear();
   std::vector<SDL_Vertex>& v = vertices_;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -35,6 +36,8 @@ class SdlRenderer final : public rt::Renderer {
   void clear(rt::Color color = {0, 0, 0, 255});
   // Shows the frame and drops cached textures that have not been drawn for a while.
   void present();
+  // Nothing has been drawn for a while: the big pictures the last frame shown did without go.
+  void settle();
 
   void drawImage(const std::string& image, const rt::Rect& dest, double alpha) override;
   void drawText(const rt::TextDraw& text) override;
@@ -75,8 +78,9 @@ class SdlRenderer final : public rt::Renderer {
     int w = 0, h = 0;
     bool opaque = false;  // no pixel lets anything through: drawn at full alpha it is copied
     std::uint64_t lastUsed = 0;
+    SDL_Rect part{0, 0, 0, 0};  // the part of the w x h raster the texture holds; empty: all
   };
-  using ImageKey = std::tuple<std::string, int, int>;
+  using ImageKey = std::tuple<std::string, int, int, bool>;  // name, size, trimmed
   // Everything that changes the pixels of a text texture; where it is drawn does not. Looked up
   // through a view of the text, so that drawing a long text allocates nothing.
   template <class Text>
@@ -115,7 +119,9 @@ class SdlRenderer final : public rt::Renderer {
     bool opaque = false;  // every pixel opaque: copied, not blended
   };
 
-  Cached* image(const std::string& name, int w, int h);
+  // The art at w x h pixels; unless `trim` is false, its texture may hold only the part of it
+  // that shows (Cached::part).
+  Cached* image(const std::string& name, int w, int h, bool trim = true);
   SDL_FRect toPixels(const rt::Rect& r) const;
   // The output pixels a layer over `area` covers; empty when none can be seen.
   SDL_Rect layerPixels(const rt::Rect& area) const;
@@ -128,10 +134,13 @@ class SdlRenderer final : public rt::Renderer {
   void examineLayer(Layer& layer);
   Uint32 opaqueFormat();
   TexturePtr opaqueTexture(const void* argb, int w, int h, int pitch);
-  const std::string* svgSource(const std::string& name);
+  std::optional<std::string> svgSource(const std::string& name) const;
+  // A big picture made a band of rows at a time, straight into its texture; null when the art
+  // cannot be banded (then it is made whole).
+  TexturePtr bandedImage(const std::string& svg, int w, int h, bool& opaque);
   TTF_Font* font(bool bold, bool underline, int pixels);
   template <class Map>
-  void evict(Map& map);
+  void evict(Map& map, std::uint64_t maxIdle);
   bool freedBig_ = false;  // a big picture went in this frame's trimming
 
   SDL_Renderer* renderer_;
@@ -155,7 +164,6 @@ class SdlRenderer final : public rt::Renderer {
   bool clipped_ = false;
   SDL_Rect clip_{0, 0, 0, 0};  // the part being drawn, in output pixels
   rt::Color clearColor_{0, 0, 0, 255};
-  std::map<std::string, std::string> svg_;  // file contents: parsed again per size, read once
   std::map<ImageKey, Cached> images_;
   std::map<TextKey, Cached, TextKeyLess> texts_;
   std::map<std::tuple<bool, bool, int>, FontPtr> fonts_;

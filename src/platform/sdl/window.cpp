@@ -247,6 +247,11 @@ int runWindow(rt::Runtime& rt, const rt::AssetLibrary& assets, const WindowConfi
 
   FrameClock clock;
   double last = realMs();
+  // Once nothing has been drawn for this long, the renderer lets go of what the last frame did
+  // without.
+  constexpr double kSettleMs = 250;
+  double lastDrawn = last;
+  bool settled = true;
   Visibility visibility;
   bool paused = false;  // out of sight: the game's clock stands still
   bool redraw = true;   // exposed or resized: the window needs a frame even if the game does not
@@ -360,6 +365,11 @@ int runWindow(rt::Runtime& rt, const rt::AssetLibrary& assets, const WindowConfi
       rt.render(renderer);
       renderer.present();
       redraw = false;
+      lastDrawn = now;
+      settled = false;
+    } else if (!settled && now - lastDrawn >= kSettleMs) {
+      renderer.settle();
+      settled = true;
     }
   }
 }
