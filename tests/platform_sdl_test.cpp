@@ -157,6 +157,10 @@ class Assets : public ::testing::Test {
           "<rect width='400' height='250' fill='url(#g)'/>"
           "<circle cx='170' cy='160' r='61.3' fill='#30a050' stroke='#ffffff' stroke-width='3'/>"
           "<rect x='250.5' y='60.25' width='120' height='150' fill='#c03030' fill-opacity='0.6'/></svg>");
+    // A figure with transparent margins all round.
+    write("art/dot.svg",
+          "<svg xmlns='http://www.w3.org/2000/svg' width='50' height='50' viewBox='0 0 50 50'>"
+          "<circle cx='27' cy='22' r='12.5' fill='#ffcc00' stroke='#204080' stroke-width='2'/></svg>");
     // Opaque in its upper rows only.
     write("art/top.svg",
           "<svg xmlns='http://www.w3.org/2000/svg' width='400' height='250' viewBox='0 0 400 250'>"
@@ -490,26 +494,58 @@ TEST_F(SdlDrawing, ABigPictureStretchedOrPartlyTransparentIsMadeInBandsToo) {
   EXPECT_TRUE(bottom.b > 240 && bottom.g < 10);
 }
 
+TEST_F(SdlDrawing, ArtWithTransparentMarginsDrawsTheSameFromThePartThatShows) {
+  platform::SurfacePtr whole = wholeRaster(*root_ / "art" / "dot.svg", 50);
+  ASSERT_TRUE(whole);
+  platform::Canvas canvas(lib(), 100, 100);
+  canvas.clear();
+  canvas.renderer().drawImage("dot", {13, 7, 50, 50}, 1);
+  canvas.endFrame();
+  int worst = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x) {
+      rt::Color want{0, 0, 0, 255};
+      if (x >= 13 && x < 63 && y >= 7 && y < 57) {
+        const rt::Color c = rasterPixel(whole.get(), x - 13, y - 7);
+        auto over = [&](int v) { return static_cast<std::uint8_t>((v * c.a + 127) / 255); };  // over black
+        want = {over(c.r), over(c.g), over(c.b), 255};
+      }
+      worst = std::max(worst, channelGap(canvas.pixel(x, y), want));
+    }
+  EXPECT_LE(worst, 2);
+}
+
+// A software renderer into a window of SDL's offscreen driver: what a machine without a GPU
+// draws with.
+struct OffscreenWindow {
+  OffscreenWindow() {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+    video = true;
+    window = SDL_CreateWindow("gravok", 0, 0, 400, 250, 0);
+    if (window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  ~OffscreenWindow() {
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  bool video = false;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+};
+
 TEST_F(SdlDrawing, OnASoftwareWindowAScreensPictureIsHeldAt16BitsDithered) {
-  ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no offscreen video: " << SDL_GetError();
-  struct Video {
-    ~Video() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
-  } video;
-  std::unique_ptr<SDL_Window, void (*)(SDL_Window*)> window(SDL_CreateWindow("gravok", 0, 0, 400, 250, 0),
-                                                            SDL_DestroyWindow);
-  ASSERT_TRUE(window) << SDL_GetError();
-  std::unique_ptr<SDL_Renderer, void (*)(SDL_Renderer*)> sdl(
-      SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE), SDL_DestroyRenderer);
-  ASSERT_TRUE(sdl) << SDL_GetError();
+  OffscreenWindow w;
+  if (!w.renderer) GTEST_SKIP() << "no offscreen window: " << SDL_GetError();
   std::vector<Uint32> shown(400 * 250);
   {
-    platform::SdlRenderer r(sdl.get(), lib());
+    platform::SdlRenderer r(w.renderer, lib());
     r.setScale(1, 1);
     r.clear();
     r.drawImage("scene", {0, 0, 400, 250}, 1);
     r.present();
-    ASSERT_EQ(SDL_RenderReadPixels(sdl.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), 400 * 4), 0);
+    ASSERT_EQ(SDL_RenderReadPixels(w.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), 400 * 4), 0);
   }
   platform::SurfacePtr whole = wholeRaster(*root_ / "art" / "scene.svg", 400);
   ASSERT_TRUE(whole);
@@ -537,6 +573,27 @@ TEST_F(SdlDrawing, OnASoftwareWindowAScreensPictureIsHeldAt16BitsDithered) {
   EXPECT_LE(reds.size(), 32u);
   EXPECT_LE(worst, 10);     // a pixel is off by less than two 5-bit steps
   EXPECT_LE(worstMean, 3);  // and the dither keeps every 4 x 4 patch's colour: no banding
+}
+
+TEST_F(SdlDrawing, OnceTheScreenStandsStillABigPictureTheLastFrameDidWithoutGoes) {
+  // A screen faded away is not drawn in the frames that end the fade, and a still screen draws
+  // no frames after them: its picture must not wait for the next change to go.
+  OffscreenWindow w;
+  if (!w.renderer) GTEST_SKIP() << "no offscreen window: " << SDL_GetError();
+  platform::SdlRenderer r(w.renderer, lib());
+  auto frame = [&](bool big) {
+    r.clear();
+    if (big) r.drawImage("scene", {0, 0, 400, 250}, 1);
+    r.drawImage("dot", {0, 0, 50, 50}, 1);
+    r.present();
+  };
+  frame(true);
+  r.settle();
+  EXPECT_EQ(r.cachedImages(), 2u);  // both were in the last frame
+  frame(false);
+  EXPECT_EQ(r.cachedImages(), 2u);  // a frame without it is not enough to drop it
+  r.settle();
+  EXPECT_EQ(r.cachedImages(), 1u);  // the small one stays
 }
 
 TEST_F(SdlDrawing, ScreenshotShowsTheStageAndKeepsTheRedrawOwed) {
