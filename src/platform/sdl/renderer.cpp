@@ -38,8 +38,10 @@ constexpr std::uint64_t kMaxIdleTextFrames = 120;
 // again if its screen comes back.
 constexpr std::uint64_t kBigPixels = 32 * 1024;
 constexpr std::uint64_t kMaxIdleBigFrames = 5;
-// A big picture is rasterised this many pixels at a time.
-constexpr std::uint64_t kBandPixels = 64 * 1024;
+// A big picture is rasterised this many pixels at a time, in no more than so many bands (each
+// band parses the art again: at a big window's size the bands grow instead).
+constexpr std::uint64_t kBandPixels = 32 * 1024;
+constexpr int kMaxBands = 16;
 // Text fields keep a 2 px gutter between their box and their text.
 constexpr double kGutter = 2;
 
@@ -410,7 +412,8 @@ TexturePtr SdlRenderer::bandedImage(const std::string& svg, int w, int h, bool& 
   if (!root) return nullptr;
   // A band's raster is all the memory a picture costs beyond its own while it is made: a
   // screen's whole raster and its copy would be two more of a screen's pictures at once.
-  const int rows = std::max(1, static_cast<int>(kBandPixels / static_cast<std::uint64_t>(w)));
+  const int rows = std::max(
+      {1, static_cast<int>(kBandPixels / static_cast<std::uint64_t>(w)), (h + kMaxBands - 1) / kMaxBands});
   TexturePtr texture;
   Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
   std::vector<std::uint16_t> dithered;
@@ -469,11 +472,14 @@ SdlRenderer::Cached* SdlRenderer::image(const std::string& name, int w, int h, b
     c.h = h;
     ++imageLoads_;
     const std::optional<std::string> src = svgSource(name);
+    const bool big = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) >= kBigPixels;
+    // Making one leaves the loader's many small blocks freed between live ones: the frame ends
+    // by giving back what it can.
+    freedBig_ = freedBig_ || big;
     // The loader leaks a little on input that is not an SVG at all; such a file is known bad.
     if (src && src->find("<svg") == std::string::npos) {
       reportOnce("not an SVG picture: " + assets_.artFile(name).string());
-    } else if (src && static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) >= kBigPixels &&
-               (c.texture = bandedImage(*src, w, h, c.opaque))) {
+    } else if (src && big && (c.texture = bandedImage(*src, w, h, c.opaque))) {
       // A big picture is made a band of rows at a time, straight into its texture.
     } else if (src) {
       // The loader keeps the art's own proportions and fits inside the size given, which would

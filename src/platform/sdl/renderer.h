@@ -141,7 +141,7 @@ class SdlRenderer final : public rt::Renderer {
   TTF_Font* font(bool bold, bool underline, int pixels);
   template <class Map>
   void evict(Map& map, std::uint64_t maxIdle);
-  bool freedBig_ = false;  // a big picture went in this frame's trimming
+  bool freedBig_ = false;  // a big picture was made or went this frame
 
   SDL_Renderer* renderer_;
   const rt::AssetLibrary& assets_;
