@@ -1,5 +1,5 @@
 // The SDL platform layer, without a display: the frame clock, key codes and window sizes,
-// drawing into an in-memory canvas (what screenshots use) and into an offscreen window, and
+// drawing into an in-memory canvas (what screenshots use) and into a window of SDL's dummy video driver, and
 // sound with SDL's dummy device.
 
 #include <SDL_image.h>
@@ -515,17 +515,17 @@ TEST_F(SdlDrawing, ArtWithTransparentMarginsDrawsTheSameFromThePartThatShows) {
   EXPECT_LE(worst, 2);
 }
 
-// A software renderer into a window of SDL's offscreen driver: what a machine without a GPU
-// draws with.
-struct OffscreenWindow {
-  OffscreenWindow() {
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+// A software renderer into a window of SDL's dummy video driver (which, unlike the offscreen
+// one, loads no OpenGL): what a machine without a GPU draws with.
+struct DummyWindow {
+  DummyWindow() {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
     video = true;
     window = SDL_CreateWindow("gravok", 0, 0, 400, 250, 0);
     if (window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   }
-  ~OffscreenWindow() {
+  ~DummyWindow() {
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
     if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -536,8 +536,8 @@ struct OffscreenWindow {
 };
 
 TEST_F(SdlDrawing, OnASoftwareWindowAScreensPictureIsHeldAt16BitsDithered) {
-  OffscreenWindow w;
-  if (!w.renderer) GTEST_SKIP() << "no offscreen window: " << SDL_GetError();
+  DummyWindow w;
+  if (!w.renderer) GTEST_SKIP() << "no dummy window: " << SDL_GetError();
   std::vector<Uint32> shown(400 * 250);
   {
     platform::SdlRenderer r(w.renderer, lib());
@@ -578,8 +578,8 @@ TEST_F(SdlDrawing, OnASoftwareWindowAScreensPictureIsHeldAt16BitsDithered) {
 TEST_F(SdlDrawing, OnceTheScreenStandsStillABigPictureTheLastFrameDidWithoutGoes) {
   // A screen faded away is not drawn in the frames that end the fade, and a still screen draws
   // no frames after them: its picture must not wait for the next change to go.
-  OffscreenWindow w;
-  if (!w.renderer) GTEST_SKIP() << "no offscreen window: " << SDL_GetError();
+  DummyWindow w;
+  if (!w.renderer) GTEST_SKIP() << "no dummy window: " << SDL_GetError();
   platform::SdlRenderer r(w.renderer, lib());
   auto frame = [&](bool big) {
     r.clear();
