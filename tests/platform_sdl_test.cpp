@@ -1,6 +1,6 @@
 // The SDL platform layer, without a display: the frame clock, key codes and window sizes,
-// drawing into an in-memory canvas (what screenshots use) and into a window of SDL's dummy video driver, and
-// sound with SDL's dummy device.
+// drawing into an in-memory canvas (what screenshots use) and into a window of SDL's dummy
+// video driver, and sound with SDL's dummy device.
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
