@@ -519,21 +519,9 @@ SdlRenderer::Cached* SdlRenderer::image(const std::string& name, int w, int h, b
             c.texture = opaqueTexture(argb->pixels, argb->w, argb->h, argb->pitch);
           }
         }
-        if (!c.texture && trim) {
-          // Only the part with something to show is kept: the transparent margins of a
-          // figure's frames are a third of their memory.
-          const SDL_Rect part = shownPart(surface.get());
-          if (part.w > 0 && part.h > 0 && part.w * part.h < surface->w * surface->h * 9 / 10) {
-            auto* first = static_cast<std::uint8_t*>(surface->pixels) +
-                          static_cast<std::ptrdiff_t>(part.y) * surface->pitch + 4 * part.x;
-            if (SurfacePtr view{SDL_CreateRGBSurfaceWithFormatFrom(first, part.w, part.h, 32, surface->pitch,
-                                                                   surface->format->format)}) {
-              c.texture.reset(SDL_CreateTextureFromSurface(renderer_, view.get()));
-              if (c.texture) c.part = part;
-            }
-          }
-        }
-        if (!c.texture) c.texture.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));
+        // Only the part with something to show is kept: the transparent margins of a figure's
+        // frames are a third of their memory.
+        if (!c.texture) c.texture = trim ? shownTexture(surface.get(), c.part) : wholeTexture(surface.get());
       }
       if (!c.texture) reportOnce(sdlError("cannot draw art " + assets_.artFile(name).string()));
     } else {
@@ -547,6 +535,33 @@ SdlRenderer::Cached* SdlRenderer::image(const std::string& name, int w, int h, b
   }
   it->second.lastUsed = frame_;
   return &it->second;
+}
+
+TexturePtr SdlRenderer::wholeTexture(SDL_Surface* s) {
+  return TexturePtr(SDL_CreateTextureFromSurface(renderer_, s));
+}
+
+TexturePtr SdlRenderer::shownTexture(SDL_Surface* s, SDL_Rect& part) {
+  part = {0, 0, 0, 0};
+  const SDL_Rect shown = shownPart(s);
+  if (shown.w > 0 && shown.h > 0 && shown.w * shown.h < s->w * s->h * 9 / 10) {
+    auto* first =
+        static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(shown.y) * s->pitch + 4 * shown.x;
+    if (SurfacePtr view{
+            SDL_CreateRGBSurfaceWithFormatFrom(first, shown.w, shown.h, 32, s->pitch, s->format->format)}) {
+      if (TexturePtr t = wholeTexture(view.get())) {
+        part = shown;
+        return t;
+      }
+    }
+  }
+  return wholeTexture(s);
+}
+
+SDL_FRect SdlRenderer::partOf(const SDL_FRect& whole, const Cached& c) {
+  const float kx = whole.w / static_cast<float>(c.w), ky = whole.h / static_cast<float>(c.h);
+  return {whole.x + static_cast<float>(c.part.x) * kx, whole.y + static_cast<float>(c.part.y) * ky,
+          static_cast<float>(c.part.w) * kx, static_cast<float>(c.part.h) * ky};
 }
 
 void SdlRenderer::drawImage(const std::string& name, const rt::Rect& dest, double alpha) {
@@ -568,11 +583,7 @@ void SdlRenderer::drawImage(const std::string& name, const rt::Rect& dest, doubl
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     if (r.x + r.w >= static_cast<float>(outW) && r.y + r.h >= static_cast<float>(outH)) clearOwed_ = false;
   }
-  if (c->part.w > 0) {  // the texture holds only this part of the raster
-    const float kx = r.w / static_cast<float>(c->w), ky = r.h / static_cast<float>(c->h);
-    r = {r.x + static_cast<float>(c->part.x) * kx, r.y + static_cast<float>(c->part.y) * ky,
-         static_cast<float>(c->part.w) * kx, static_cast<float>(c->part.h) * ky};
-  }
+  if (c->part.w > 0) r = partOf(r, *c);
   flushClear();
   SDL_RenderCopyF(renderer_, c->texture.get(), nullptr, &r);
 }
@@ -876,7 +887,7 @@ void SdlRenderer::drawText(const rt::TextDraw& d) {
         SurfacePtr s(
             TTF_RenderUTF8_Blended_Wrapped(f, d.text->c_str(), col, static_cast<std::uint32_t>(wrapPixels)));
         if (s) {
-          c.texture.reset(SDL_CreateTextureFromSurface(renderer_, s.get()));
+          c.texture = shownTexture(s.get(), c.part);  // a wrapped line is as wide as its box
           c.w = s->w;
           c.h = s->h;
         }
@@ -900,6 +911,7 @@ void SdlRenderer::drawText(const rt::TextDraw& d) {
       double x = fmt.center ? boxX + (boxW - w) / 2 : boxX + kGutter * kx;
       SDL_FRect dst{static_cast<float>(x), static_cast<float>(boxY + kGutter * ky), static_cast<float>(w),
                     static_cast<float>(h)};
+      if (c.part.w > 0) dst = partOf(dst, c);
       // A text field shows only what lies inside its box.
       SDL_Rect clip{static_cast<int>(std::floor(boxX)), static_cast<int>(std::floor(boxY)),
                     static_cast<int>(std::ceil(boxX + boxW) - std::floor(boxX)),

@@ -78,7 +78,7 @@ class SdlRenderer final : public rt::Renderer {
     int w = 0, h = 0;
     bool opaque = false;  // no pixel lets anything through: drawn at full alpha it is copied
     std::uint64_t lastUsed = 0;
-    SDL_Rect part{0, 0, 0, 0};  // the part of the w x h raster the texture holds; empty: all
+    SDL_Rect part{0, 0, 0, 0};  // the part of the w x h raster (or text) the texture holds; empty: all
   };
   using ImageKey = std::tuple<std::string, int, int, bool>;  // name, size, trimmed
   // Everything that changes the pixels of a text texture; where it is drawn does not. Looked up
@@ -135,6 +135,12 @@ class SdlRenderer final : public rt::Renderer {
   Uint32 opaqueFormat();
   TexturePtr opaqueTexture(const void* argb, int w, int h, int pitch);
   std::optional<std::string> svgSource(const std::string& name) const;
+  TexturePtr wholeTexture(SDL_Surface* s);
+  // A texture of only the part of `s` that shows (set in `part`; left empty when that is
+  // nearly all of it, and the texture holds the whole).
+  TexturePtr shownTexture(SDL_Surface* s, SDL_Rect& part);
+  // Where the part a texture holds is drawn, of `whole`, where all of the raster would be.
+  static SDL_FRect partOf(const SDL_FRect& whole, const Cached& c);
   // A big picture made a band of rows at a time, straight into its texture; null when the art
   // cannot be banded (then it is made whole).
   TexturePtr bandedImage(const std::string& svg, int w, int h, bool& opaque);
