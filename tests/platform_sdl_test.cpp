@@ -353,6 +353,45 @@ TEST_F(SdlDrawing, CentredTextSitsInTheMiddleOfItsBox) {
   EXPECT_LT(inkCentre(false), 60);
 }
 
+TEST_F(SdlDrawing, TextsOfOtherSizesAndStylesInTurnEachComeOutAtTheirOwn) {
+  platform::Canvas canvas(lib(), 400, 60);
+  std::string text = "H";
+  auto draw = [&](double x, double size, bool underline) {
+    rt::TextFormat format;
+    format.size = size;
+    format.underline = underline;
+    format.color = {255, 255, 255, 255};
+    rt::TextDraw d;
+    d.text = &text;
+    d.format = &format;
+    d.box = {x, 0, 100, 60};
+    canvas.renderer().drawText(d);
+  };
+  canvas.clear();
+  draw(0, 20, false);
+  draw(100, 40, false);
+  draw(200, 20, true);
+  draw(300, 20, false);
+  canvas.endFrame();
+  auto rows = [&](int x0) {  // the first and last rows with ink in a box
+    int first = -1, last = -1;
+    for (int y = 0; y < 60; ++y)
+      if (ink(canvas, x0, y, x0 + 100, y + 1) > 0) {
+        if (first < 0) first = y;
+        last = y;
+      }
+    return std::pair{first, last};
+  };
+  const auto [top20, bottom20] = rows(0);
+  const auto [top40, bottom40] = rows(100);
+  ASSERT_GE(top20, 0);
+  EXPECT_NEAR(static_cast<double>(bottom40 - top40), 2.0 * (bottom20 - top20), 3.0);
+  EXPECT_GT(rows(200).second, bottom20);  // underlined below the letter
+  EXPECT_EQ(rows(300), rows(0));          // and the plain one after it plain again
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 100; ++x) ASSERT_EQ(isBlack(canvas.pixel(x, y)), isBlack(canvas.pixel(300 + x, y)));
+}
+
 TEST_F(SdlDrawing, TextIsRenderedAgainOnlyWhenItChanges) {
   platform::Canvas canvas(lib(), 300, 100);
   TextFixture t;

@@ -842,23 +842,34 @@ void SdlRenderer::drawMesh(const std::string& name, double pixelW, double pixelH
 }
 
 TTF_Font* SdlRenderer::font(bool bold, bool underline, int pixels) {
-  auto key = std::make_tuple(bold, underline, pixels);
-  auto it = fonts_.find(key);
-  if (it != fonts_.end()) return it->second.get();
-  // Fonts are only needed while a text texture is made; a tween of a text's scale must not
-  // keep one open per size.
-  if (fonts_.size() >= 32) fonts_.clear();
-  std::filesystem::path file = assets_.fontFile(bold);
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) file = fallbackFont(bold);
-  TTF_Font* f = TTF_OpenFont(file.c_str(), pixels);
-  if (f == nullptr) {
-    reportOnce(sdlError("cannot open font " + file.string()));
-    return nullptr;
+  // One face per file, set to the size and style of the text about to be made: a face holds
+  // some 50 KB of the font's tables, and texts are made seldom (only when they change).
+  auto it = fonts_.find(bold);
+  if (it == fonts_.end()) {
+    std::filesystem::path file = assets_.fontFile(bold);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) file = fallbackFont(bold);
+    FontPtr f(TTF_OpenFont(file.c_str(), pixels));
+    if (!f) {
+      reportOnce(sdlError("cannot open font " + file.string()));
+      return nullptr;
+    }
+    it = fonts_.emplace(bold, OpenFont{std::move(f), pixels, TTF_STYLE_NORMAL}).first;
   }
-  if (underline) TTF_SetFontStyle(f, TTF_STYLE_UNDERLINE);
-  fonts_.emplace(key, FontPtr(f));
-  return f;
+  OpenFont& open = it->second;
+  if (open.pixels != pixels) {
+    if (TTF_SetFontSize(open.font.get(), pixels) != 0) {
+      reportOnce(sdlError("cannot size font to " + std::to_string(pixels) + " px"));
+      return nullptr;
+    }
+    open.pixels = pixels;
+  }
+  const int style = underline ? TTF_STYLE_UNDERLINE : TTF_STYLE_NORMAL;
+  if (open.style != style) {
+    TTF_SetFontStyle(open.font.get(), style);
+    open.style = style;
+  }
+  return open.font.get();
 }
 
 void SdlRenderer::drawText(const rt::TextDraw& d) {

@@ -172,7 +172,12 @@ class SdlRenderer final : public rt::Renderer {
   rt::Color clearColor_{0, 0, 0, 255};
   std::map<ImageKey, Cached> images_;
   std::map<TextKey, Cached, TextKeyLess> texts_;
-  std::map<std::tuple<bool, bool, int>, FontPtr> fonts_;
+  struct OpenFont {
+    FontPtr font;
+    int pixels;  // the size it is set to now
+    int style;
+  };
+  std::map<bool, OpenFont> fonts_;  // by bold
   std::vector<Layer> layers_;
   std::vector<std::uint64_t> offered_;  // per slot, the version asked for last time
   int builtSlots_ = 0;                  // slots below this had a picture made before
