@@ -54,20 +54,23 @@ std::filesystem::path fallbackFont(bool bold) {
               : "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
 }
 
+// Whether the first w x rows pixels of a 32-bit surface are all opaque.
+bool opaqueRows(SDL_Surface* s, int w, int rows) {
+  const Uint32 mask = s->format->Amask;
+  if (mask == 0) return false;
+  for (int y = 0; y < rows; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const std::uint8_t*>(s->pixels) +
+                                                      static_cast<std::ptrdiff_t>(y) * s->pitch);
+    for (int x = 0; x < w; ++x)
+      if ((row[x] & mask) != mask) return false;
+  }
+  return true;
+}
+
 // Whether every pixel of `s` is fully opaque (false for a surface without alpha, to be safe).
 bool opaqueSurface(SDL_Surface* s) {
   if (s->format->BytesPerPixel != 4 || s->format->Amask == 0 || SDL_LockSurface(s) != 0) return false;
-  const Uint32 mask = s->format->Amask;
-  bool opaque = true;
-  for (int y = 0; y < s->h && opaque; ++y) {
-    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const std::uint8_t*>(s->pixels) +
-                                                      static_cast<std::ptrdiff_t>(y) * s->pitch);
-    for (int x = 0; x < s->w; ++x)
-      if ((row[x] & mask) != mask) {
-        opaque = false;
-        break;
-      }
-  }
+  const bool opaque = opaqueRows(s, s->w, s->h);
   SDL_UnlockSurface(s);
   return opaque;
 }
@@ -79,32 +82,6 @@ void swapRedBlue(SDL_Surface* s) {
     auto* row = static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
     for (int x = 0; x < s->w; ++x) std::swap(row[4 * x], row[4 * x + 2]);
   }
-}
-
-// The art's own width over its height, from its root element's width and height (else its
-// viewBox); 0 when neither can be read.
-double svgAspect(const std::string& svg) {
-  const std::size_t open = svg.find("<svg");
-  if (open == std::string::npos) return 0;
-  const std::size_t close = svg.find('>', open);
-  const std::string tag = svg.substr(open, close == std::string::npos ? std::string::npos : close - open);
-  auto attribute = [&](const char* name) -> std::string {
-    const std::string key = std::string(" ") + name + "=\"";
-    const std::size_t at = tag.find(key);
-    if (at == std::string::npos) return {};
-    const std::size_t from = at + key.size();
-    const std::size_t to = tag.find('"', from);
-    return to == std::string::npos ? std::string{} : tag.substr(from, to - from);
-  };
-  // As the loader reads it: width and height, else the viewBox.
-  double w = std::atof(attribute("width").c_str());
-  double h = std::atof(attribute("height").c_str());
-  if (w > 0 && h > 0) return w / h;
-  double x = 0, y = 0;
-  const std::string box = attribute("viewBox");
-  if (std::sscanf(box.c_str(), "%lf%*[ ,]%lf%*[ ,]%lf%*[ ,]%lf", &x, &y, &w, &h) == 4 && w > 0 && h > 0)
-    return w / h;
-  return 0;
 }
 
 // Where the attribute `name` of a start tag stands: from the space before it to just past its
@@ -124,6 +101,27 @@ std::optional<Attribute> findAttribute(std::string_view tag, std::string_view na
     return Attribute{at - 1, close + 1, tag.substr(eq + 2, close - eq - 2)};
   }
   return std::nullopt;
+}
+
+// The art's own width over its height, from its root element's width and height (else its
+// viewBox); 0 when neither can be read.
+double svgAspect(const std::string& svg) {
+  const std::size_t open = svg.find("<svg");
+  if (open == std::string::npos) return 0;
+  const std::string_view tag = std::string_view(svg).substr(open, svg.find('>', open) - open);
+  auto attribute = [&](std::string_view name) {
+    const auto a = findAttribute(tag, name);
+    return a ? std::string(a->value) : std::string();
+  };
+  // As the loader reads it: width and height, else the viewBox.
+  double w = std::atof(attribute("width").c_str());
+  double h = std::atof(attribute("height").c_str());
+  if (w > 0 && h > 0) return w / h;
+  double x = 0, y = 0;
+  const std::string box = attribute("viewBox");
+  if (std::sscanf(box.c_str(), "%lf%*[ ,]%lf%*[ ,]%lf%*[ ,]%lf", &x, &y, &w, &h) == 4 && w > 0 && h > 0)
+    return w / h;
+  return 0;
 }
 
 // The root element of an SVG with a viewBox in plain numbers: such art can be drawn a band of
@@ -187,19 +185,6 @@ SDL_Rect shownPart(SDL_Surface* s) {
   x0 = std::max(0, x0 - 1), y0 = std::max(0, y0 - 1);
   x1 = std::min(s->w - 1, x1 + 1), y1 = std::min(s->h - 1, y1 + 1);
   return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-}
-
-// Whether the first w x rows pixels of a 32-bit surface are all opaque.
-bool opaqueRows(SDL_Surface* s, int w, int rows) {
-  const Uint32 mask = s->format->Amask;
-  if (mask == 0) return false;
-  for (int y = 0; y < rows; ++y) {
-    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const std::uint8_t*>(s->pixels) +
-                                                      static_cast<std::ptrdiff_t>(y) * s->pitch);
-    for (int x = 0; x < w; ++x)
-      if ((row[x] & mask) != mask) return false;
-  }
-  return true;
 }
 
 // ARGB8888 rows to RGB565, with an ordered dither tied to the picture's own pixel grid (rows
