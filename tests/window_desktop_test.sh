@@ -22,11 +22,9 @@ until_state "dump _coperta" '"tree"'
 send "tap _coperta/playbtn"
 until_state "dump _selectLevel/point1" '"visible":true'
 sleep 3.6  # the points answer 3500 ms after the opening
-send "tap _selectLevel/point1"
-until_state "dump _level1/_medievalBanner" '"tree"'
+tap_until _selectLevel/point1 "dump _level1/_medievalBanner" '"tree"'
 sleep 3.1
-send "tap _level1/_medievalBanner"
-until_state "dump _level1" '"countdown_timer":true'
+tap_until _level1/_medievalBanner "dump _level1" '"countdown_timer":true'
 
 # Hidden: the clock stands still, however long the window stays away.
 xdotool windowunmap --sync "$wid"

@@ -87,6 +87,17 @@ until_state() {
   fail "never saw $2 in the answer to $1"
 }
 
+# Taps PATH until the answer to DUMP holds PATTERN: for a button that answers only after a
+# delay of the game's clock, which a slow frame (a screen's pictures being made) holds back.
+tap_until() {
+  for ((n = 0; n < 100; n++)); do
+    send "tap $1"
+    grep -q -- "$3" <<<"$(ask "$2")" && return 0
+    sleep 0.2
+  done
+  fail "tapping $1 never gave $3 in the answer to $2"
+}
+
 # Ends the game by the driver's quit and checks its exit status.
 quit_game() {
   send "quit"
