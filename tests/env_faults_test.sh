@@ -36,10 +36,12 @@ one_clear_line() {
   grep -qF -- "$2" "$work/err" || fail "$what: the line does not name $2"
 }
 
-# Into level 1 and a little play: the click, the music, a bomb.
+# Into level 1 and a little play: the click, the music, a bomb. (A window's waits are real
+# time; the points answer 3500 ms of the game's clock after the opening, which a slow first
+# frame of the fade holds back: a second to spare.)
 cat >"$work/play.txt" <<'SCRIPT'
 tap _coperta/playbtn
-wait 3500
+wait 4500
 tap _selectLevel/point1
 wait 300
 tap _level1/_medievalBanner

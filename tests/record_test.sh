@@ -15,10 +15,11 @@ fail() {
 }
 
 # Into level 1, a few steps and a bomb: the seed decides where the key lies. A window runs on
-# after its script unless told to quit.
+# after its script unless told to quit; its waits are real time, and the points answer 3500 ms
+# of the game's clock after the opening, which a slow first frame of the fade holds back.
 cat >"$work/play.txt" <<'SCRIPT'
 tap _coperta/playbtn
-wait 3500
+wait 4500
 tap _selectLevel/point1
 wait 3000
 tap _level1/_medievalBanner
