@@ -38,6 +38,9 @@ const char* kHelp =
     "  --banner-unit ID    banner ad-unit identifier (also $GRAVOK_BANNER_UNIT)\n"
     "  --record FILE       write every input with its time to FILE, as a script that\n"
     "                      --headless --script FILE plays back exactly\n"
+    "  --check-frames DIR  (for tests) with a script: waits run on the virtual clock\n"
+    "                      and every frame the window shows is checked against the\n"
+    "                      same state drawn afresh; frames that differ go to DIR\n"
     "  --help              this text\n"
     "  --version           the version\n";
 
@@ -46,6 +49,7 @@ struct Args {
   bool seeded = false;
   std::optional<std::string> script;
   std::optional<std::string> record;
+  std::optional<std::string> checkFrames;
   std::set<std::string> given;  // options set on the command line
 };
 
@@ -113,6 +117,8 @@ void parseOptions(Args& a, const std::vector<std::string>& argv, bool fromHeader
       a.options.bannerUnit = value();
     } else if (arg == "--record") {
       a.record = value();
+    } else if (arg == "--check-frames") {
+      a.checkFrames = value();
     } else {
       usageError("unknown option " + arg);
     }
@@ -203,6 +209,10 @@ int main(int argc, char** argv) {
     }
     platform::WindowConfig cfg;
     cfg.script = script;
+    if (args.checkFrames) {
+      if (!script) usageError("--check-frames needs a --script");
+      cfg.checkFrames = *args.checkFrames;
+    }
     cfg.onScriptLine = [&](const std::string& line, int lineNo) {
       rt::Driver::Step s = driver.execute(line, lineNo);
       return platform::ScriptStep{static_cast<platform::ScriptStep::Kind>(s.kind), s.wait};

@@ -1,5 +1,6 @@
 // The game draws nothing while nothing moves: the title once its intro has played and the
-// level select once its fade has ended owe no frame, frame after frame. In play, the board is
+// level select once its fade has ended draw no frame, frame after frame, and have nothing
+// scheduled that would wake a window. In play, the board is
 // drawn from cached layers that are made again only when a brick is cleared.
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -35,6 +37,7 @@ struct Counting final : rt::Renderer {
     ++layersDrawn;
     return true;
   }
+  bool showsLastFrame() const override { return true; }
 };
 
 class Game : public ::testing::Test {
@@ -59,16 +62,14 @@ class Game : public ::testing::Test {
     std::istringstream in(script);
     driver_->run(in);
   }
-  // Frames (of 60 a second) over `ms` in which a redraw was owed; every owed frame is drawn.
-  int owedFrames(rt::Ms ms) {
-    int owed = 0;
+  // Frames (of 60 a second) over `ms` that were drawn.
+  int drawnFrames(rt::Ms ms) {
+    int drawn = 0;
     for (rt::Ms t = 0; t < ms; t += 17) {
       runtime_->advance(17);
-      if (!runtime_->needsRedraw()) continue;
-      ++owed;
-      runtime_->render(renderer_);
+      if (runtime_->render(renderer_)) ++drawn;
     }
-    return owed;
+    return drawn;
   }
 
   fs::path docs_;
@@ -81,11 +82,15 @@ class Game : public ::testing::Test {
 };
 
 TEST_F(Game, TheTitleAndTheLevelSelectStandStillOnceTheirAnimationsEnd) {
-  EXPECT_GT(owedFrames(2500), 30) << "the title's intro plays";
-  EXPECT_EQ(owedFrames(5000), 0) << "the title after its intro";
+  EXPECT_GT(drawnFrames(2500), 20) << "the title's intro plays";
+  EXPECT_EQ(drawnFrames(5000), 0) << "the title after its intro";
+  EXPECT_FALSE(runtime_->animating());
+  EXPECT_EQ(runtime_->nextDue(), std::numeric_limits<double>::infinity()) << "nothing to wake up for";
   play("tap _coperta/playbtn\n");
-  EXPECT_GT(owedFrames(4000), 30) << "the fade to the level select";
-  EXPECT_EQ(owedFrames(5000), 0) << "the level select";
+  EXPECT_GT(drawnFrames(4000), 30) << "the fade to the level select";
+  EXPECT_EQ(drawnFrames(5000), 0) << "the level select";
+  EXPECT_FALSE(runtime_->animating());
+  EXPECT_EQ(runtime_->nextDue(), std::numeric_limits<double>::infinity()) << "nothing to wake up for";
 }
 
 TEST_F(Game, TheBoardIsDrawnFromLayersMadeAgainOnlyWhenABrickIsCleared) {
@@ -94,9 +99,9 @@ TEST_F(Game, TheBoardIsDrawnFromLayersMadeAgainOnlyWhenABrickIsCleared) {
       "wait 1100\n");
   auto* level = dynamic_cast<game::LevelController*>(driver_->find("_level9"));
   ASSERT_NE(level, nullptr);
-  owedFrames(100);
+  drawnFrames(100);
   renderer_.layersDrawn = renderer_.layers = 0;
-  owedFrames(500);  // walkers walking, the turret firing
+  drawnFrames(500);  // walkers walking, the turret firing
   EXPECT_GT(renderer_.layers, 0);
   EXPECT_EQ(renderer_.layersDrawn, 0) << "nothing of the board changed";
 
@@ -104,7 +109,7 @@ TEST_F(Game, TheBoardIsDrawnFromLayersMadeAgainOnlyWhenABrickIsCleared) {
   ASSERT_EQ(level->level[1][4], game::kBrick);
   level->clearBrick(1, 4);
   const int before = renderer_.layersDrawn;
-  owedFrames(34);
+  drawnFrames(34);
   EXPECT_GE(renderer_.layersDrawn - before, 1);
   EXPECT_LE(renderer_.layersDrawn - before, 2) << "the layers the cleared cell stood in, once";
 }

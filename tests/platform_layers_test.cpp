@@ -101,9 +101,14 @@ TEST_F(Layers, ALayerIsMadeAgainOnlyOnceWhatItShowsHoldsStill) {
   rt::NullAudio audio;
   rt::Runtime r(*lib_, rt::Options{}, audio);
   auto root = scene(r, true);
+  // Moving every frame beside the layer, so that every frame is drawn.
+  auto mover = std::make_shared<rt::Bitmap>(r, "tile", 10, 10);
+  mover->y = 60;
+  root->addChild(mover);
   r.setRoot(root);
   platform::Canvas canvas(*lib_, 240, 80);
   auto frame = [&] {
+    mover->x += 1;
     canvas.clear();
     r.render(canvas.renderer());
     canvas.endFrame();

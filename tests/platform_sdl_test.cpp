@@ -32,47 +32,49 @@ namespace {
 
 // ---- The frame clock
 
-TEST(SdlFrameClock, FollowsRealTimeWithoutDrift) {
-  // A minute at a display rate that does not divide the logic step: every real millisecond
-  // reaches the game once, never more.
-  platform::FrameClock clock;
-  double real = 0;
-  std::int64_t given = 0;
-  for (int i = 0; i < 60 * 75; ++i) {
-    real += 1000.0 / 75;
-    given += clock.tick(1000.0 / 75);
-    ASSERT_LE(given, real + 1e-6);
-    ASSERT_GT(given, real - platform::FrameClock::kStep - 1);
-  }
-}
-
-TEST(SdlFrameClock, AdvancesInWholeMillisecondsOnceAStepIsDue) {
+TEST(SdlFrameClock, FollowsRealTimeAndDropsOnlyTimeThatWasLate) {
+  // Each case: the virtual clock at `have`, the next work due at virtual `next`, asked at real
+  // time `now` of a clock started at real 1000 with virtual 0.
+  constexpr double kNone = std::numeric_limits<double>::infinity();
   struct Case {
-    std::vector<double> elapsed;
-    std::vector<std::int64_t> advances;
+    const char* what;
+    double now;
+    rt::Ms have;
+    double next;
+    rt::Ms advance;
   };
-  const std::vector<Case> cases = {
-      {{16, 1}, {0, 17}},          // nothing before a whole step, then all of it
-      {{10, 10, 10}, {0, 20, 0}},  // the fraction carries over
-      {{5000}, {16}},              // a stall counts as one step, not a burst
-      {{250}, {250}},              // the longest gap that is still real time
-      {{250.5, 0.6}, {16, 0}},     // just above it is a stall
-      {{-40, 17}, {0, 17}},        // a clock that went back gives nothing
-      {{std::numeric_limits<double>::quiet_NaN(), 17}, {0, 17}},
+  const Case cases[] = {
+      {"up to the wall clock", 1016.9, 0, 16.667, 16},
+      {"whole milliseconds only", 1033.2, 16, 33.333, 17},
+      {"a long sleep with nothing scheduled is time that passed", 6000, 0, kNone, 5000},
+      {"a long sleep up to a delayed call", 2000, 0, 1000, 1000},
+      {"late by as much as may be", 1266, 0, 16, 266},
+      {"late by more: what was due runs now, the time between is dropped", 1500, 0, 16.667, 16},
+      {"never backwards", 1010, 40, 50, 0},
+      {"a clock that is not a number", std::numeric_limits<double>::quiet_NaN(), 0, 16.667, 0},
   };
   for (const Case& c : cases) {
     platform::FrameClock clock;
-    std::vector<std::int64_t> got;
-    for (double e : c.elapsed) got.push_back(clock.tick(e));
-    EXPECT_EQ(got, c.advances) << "first gap " << c.elapsed.front();
+    clock.restart(1000, 0);
+    EXPECT_EQ(clock.due(c.now, c.have, c.next), c.advance) << c.what;
   }
 }
 
-TEST(SdlFrameClock, SleepsNoLongerThanTheNextStep) {
+TEST(SdlFrameClock, DeadlinesAreAbsoluteSoWorkNeverPushesThemBack) {
+  // Frames that take a varying time to make still fall due a logic step apart.
   platform::FrameClock clock;
-  EXPECT_NEAR(clock.untilNextStep(), 1000.0 / 60, 1e-9);
-  clock.tick(10);
-  EXPECT_NEAR(clock.untilNextStep(), 1000.0 / 60 - 10, 1e-9);
+  clock.restart(0, 0);
+  rt::Ms have = 0;
+  for (int n = 1; n <= 600; ++n) {
+    const double due = rt::Runtime::frameTime(static_cast<std::uint64_t>(n));
+    ASSERT_NEAR(clock.at(due), n * 1000.0 / 60, 1e-9);
+    const double woke = clock.at(due) + (n % 7) * 0.9;  // woken a little late, by as much as the work took
+    have += clock.due(woke, have, due);
+    ASSERT_GE(static_cast<double>(have), std::floor(due));
+  }
+  // Moved so that the next frame falls due a period after a frame shown at once.
+  clock.align(5000 + 1000.0 / 60, 1000);
+  EXPECT_NEAR(clock.at(1000), 5000 + 1000.0 / 60, 1e-9);
 }
 
 // ---- Key codes, sizes and scales
@@ -635,7 +637,7 @@ TEST_F(SdlDrawing, OnceTheScreenStandsStillABigPictureTheLastFrameDidWithoutGoes
   EXPECT_EQ(r.cachedImages(), 1u);  // the small one stays
 }
 
-TEST_F(SdlDrawing, ScreenshotShowsTheStageAndKeepsTheRedrawOwed) {
+TEST_F(SdlDrawing, ScreenshotShowsTheStageAndLeavesTheWindowsFramesAlone) {
   rt::NullAudio audio;
   rt::Options o;
   o.headless = true;
@@ -644,12 +646,14 @@ TEST_F(SdlDrawing, ScreenshotShowsTheStageAndKeepsTheRedrawOwed) {
   auto root = std::make_shared<rt::DisplayObject>(runtime);
   root->addChild(std::make_shared<rt::Bitmap>(runtime, "red", 400, 250));
   runtime.setRoot(root);
-  ASSERT_TRUE(runtime.needsRedraw());
+  platform::Canvas window(lib(), 800, 500);
+  ASSERT_TRUE(runtime.render(window.renderer()));
+  window.endFrame();
 
   fs::path file = *root_ / "shot.png";
   std::string error;
   ASSERT_TRUE(platform::screenshot(runtime, lib(), file, error)) << error;
-  EXPECT_TRUE(runtime.needsRedraw());  // the window has not drawn this frame yet
+  EXPECT_FALSE(runtime.render(window.renderer())) << "the window still shows this very frame";
   EXPECT_GT(fs::file_size(file), 100u);
   std::ifstream png(file, std::ios::binary);
   char head[24];

@@ -1,6 +1,6 @@
 // How the runtime draws: cached layers (cacheAsBitmap), what is left out (off the stage, beneath
 // an opaque layer), partial redraws for a renderer that keeps its picture, and when a frame is
-// owed at all (needsRedraw).
+// drawn at all.
 
 #include <gtest/gtest.h>
 
@@ -76,7 +76,7 @@ class Recorder final : public rt::Renderer {
     return opaqueArt && image.rfind("opaque", 0) == 0;
   }
   bool keepsPicture() const override { return keeps; }
-  void clipTo(const rt::Rect* area) override {
+  rt::Rect clipTo(const rt::Rect* area) override {
     if (area)
       calls.push_back("clip " + std::to_string(static_cast<int>(area->x)) + "," +
                       std::to_string(static_cast<int>(area->y)) + " " +
@@ -84,7 +84,10 @@ class Recorder final : public rt::Renderer {
                       std::to_string(static_cast<int>(area->h)));
     else
       calls.push_back("unclip");
+    if (!area) return {};
+    return {area->x - reach, area->y - reach, area->w + 2 * reach, area->h + 2 * reach};
   }
+  double reach = 0;  // how far beyond a part drawing may land in it
 
   std::vector<std::string> take() {
     std::vector<std::string> out;
@@ -207,14 +210,15 @@ TEST_F(Drawing, WhatLiesBeneathAnOpaquePictureIsLeftOutUntilItComesOut) {
   out.keeps = true;
   add("under", 0, 0, false, 400);  // a screen left standing
   auto cover = add("opaque_bg", 0, 0, false, 400);
-  add("sprite", 10, 10, false);
+  auto sprite = add("sprite", 10, 10, false);
   EXPECT_EQ(frame(), (Calls{"image opaque_bg", "image sprite"}));
   // Only the top-most candidates are asked (and so made): nothing hidden is.
   EXPECT_EQ(out.asked, (std::vector<std::string>{"sprite", "opaque_bg"}));
 
-  // Once it hides nothing (here: no longer known to be opaque), what it hid is drawn again,
-  // though nothing about either changed.
+  // Once it hides nothing (here: no longer known to be opaque), what it hid is drawn again at
+  // the next frame, though nothing about either changed.
   out.opaqueArt = false;
+  sprite->x = 11;
   EXPECT_EQ(frame(), (Calls{"clip 0,0 400x400", "image under", "image opaque_bg", "image sprite", "unclip"}));
   out.opaqueArt = true;
   frame();
@@ -240,7 +244,7 @@ TEST_F(Drawing, ARendererThatKeepsItsPictureGetsOnlyWhatChanged) {
   add("board", 0, 0, true, 400);
   add("hud", 600, 0, false);
   frame();  // the first frame is drawn whole
-  EXPECT_EQ(frame(), Calls{"unclip"}) << "nothing changed: nothing to draw";
+  EXPECT_EQ(frame(), Calls{}) << "nothing changed: nothing to draw";
 
   // Old and new places touch, so they are one part; the HUD far away is not sent at all.
   walker->x = 130;
@@ -277,6 +281,23 @@ TEST_F(Drawing, WithoutLayerPicturesOnlyTheCallsTouchingAChangeAreSent) {
                             "image tile0", "image tile1", "end", "image walker", "unclip"}));
 }
 
+TEST_F(Drawing, WhatMayLandInAPartIsSentThoughItLiesJustBeyondIt) {
+  // A walker beside a row of tiles, a hair's breadth from the next one: where the renderer's
+  // drawing may land a pixel off, that tile's edge is in the part too.
+  out.keeps = true;
+  out.makes = false;
+  for (int i = 0; i < 3; ++i) add("tile" + std::to_string(i), 50.0 * i, 0, true);
+  auto walker = add("walker", 0, 0, false);
+  frame();
+  walker->x = 49.5;
+  const Calls tight = frame();
+  EXPECT_EQ(std::count(tight.begin(), tight.end(), "image tile2"), 0);
+  out.reach = 1;
+  walker->x = 49;
+  const Calls reaching = frame();
+  EXPECT_EQ(std::count(reaching.begin(), reaching.end(), "image tile2"), 1) << "it may land in the part";
+}
+
 TEST_F(Drawing, AChangeOverMostOfTheStageIsOneWholeFrame) {
   out.keeps = true;
   auto bg = add("bg", 0, 0, false, 800);
@@ -285,33 +306,85 @@ TEST_F(Drawing, AChangeOverMostOfTheStageIsOneWholeFrame) {
   EXPECT_EQ(frame(), Calls{"image bg"});
 }
 
-// ---- When a frame is owed
+// ---- When a frame is drawn at all
+
+// Whatever changes what something draws is seen, however it was made (a field written
+// directly, a timeline, the tree), and nothing else costs a frame.
+TEST_F(Drawing, EveryChangeToWhatIsDrawnIsDrawnAndNothingElse) {
+  out.keeps = true;
+  auto text = std::make_shared<rt::TextField>(rt, 100, 20);
+  text->text = "02:00";
+  root->addChild(text);
+  auto sprite = add("sprite", 100, 100, false);
+  auto tile = add("tile", 200, 0, true);
+  auto hidden = add("hidden", 300, 300, false);
+  hidden->visible = false;
+  auto clip = std::make_shared<rt::Clip>(rt, "walkerish");
+  root->addChild(clip);
+  auto extra = std::make_shared<rt::Bitmap>(rt, "extra", 50, 50);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"a text written", [&] { text->text = "01:59"; }, true},
+      {"x", [&] { sprite->x -= 5; }, true},
+      {"y", [&] { sprite->y += 0.5; }, true},
+      {"scale", [&] { sprite->scaleY = 2; }, true},
+      {"alpha", [&] { sprite->alpha = 0.5; }, true},
+      {"hidden", [&] { sprite->visible = false; }, true},
+      {"shown", [&] { sprite->visible = true; }, true},
+      {"its art", [&] { sprite->image = "other"; }, true},
+      {"a cached tile's art", [&] { tile->image = "tile2"; }, true},
+      {"a timeline's frame", [&] { clip->gotoAndStop(3); }, true},  // its child "late" comes in
+      {"a child added", [&] { root->addChild(extra); }, true},
+      {"its place among its siblings", [&] { root->moveToBottom(extra.get()); }, true},
+      {"a child removed", [&] { root->removeChild(extra.get()); }, true},
+      {"the same value again", [&] { sprite->x = sprite->x; }, false},
+      {"something hidden moved", [&] { hidden->x += 10; }, false},
+      {"a timeline's frame that shows the same",
+       [&] {
+         clip->gotoAndStop(1);
+         clip->gotoAndStop(3);
+       },
+       false},
+  };
+  frame();
+  for (const Case& c : cases) {
+    c.change();
+    EXPECT_EQ(rt.render(out), c.drawn) << c.what;
+    out.take();
+  }
+}
 
 struct Redraw : Drawing {
-  // Frames in which something asked for a redraw, out of `frames` frames of time.
-  int owed(int frames) {
+  // Frames drawn, out of `frames` frames of time.
+  int drawn(int frames) {
     int n = 0;
     for (int i = 0; i < frames; ++i) {
       rt.advance(17);
-      if (rt.needsRedraw()) ++n;
-      rt.render(out);
+      if (rt.render(out)) ++n;
       out.take();
     }
     return n;
   }
 };
 
-TEST_F(Redraw, NothingIsOwedOnceTimelinesHaveStoppedAndTweensHaveEnded) {
+TEST_F(Redraw, NothingIsDrawnOnceTimelinesHaveStoppedAndTweensHaveEnded) {
+  out.keeps = true;
   auto clip = std::make_shared<rt::Clip>(rt, "walkerish");
   root->addChild(clip);
   clip->gotoAndPlay("left");  // plays to its stop frame, half a second
   auto dot = add("dot", 0, 0, false);
   rt.tween(dot, 0.3, {{rt::TweenProp::X, 100}});
-  EXPECT_GT(owed(30), 10) << "moving";
+  EXPECT_GT(drawn(30), 10) << "moving";
   EXPECT_FALSE(clip->isPlaying());
-  EXPECT_EQ(owed(120), 0) << "a stopped timeline and an ended tween";
+  EXPECT_FALSE(rt.animating());
+  EXPECT_EQ(drawn(120), 0) << "a stopped timeline and an ended tween";
   clip->gotoAndPlay("left");
-  EXPECT_GT(owed(5), 0);
+  EXPECT_TRUE(rt.animating());
+  EXPECT_GT(drawn(15), 0);  // its third frame brings in a child
 }
 
 }  // namespace

@@ -17,7 +17,6 @@ void setSwitch(rt::DisplayObject* sw, bool music, bool on) {
   show("soundFxPNG", !music);
   show("xx", !on);
   show("wi", on);
-  sw->runtime().markDirty();
 }
 
 }  // namespace

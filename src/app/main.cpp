@@ -91,7 +91,6 @@ void main::init() {
         // The second prompt's answer is not listened for.
         rt_.permission().request(F);
       }
-      rt_.markDirty();
     });
     permission.request(F);
     // The title is usable while the system's prompt is still open.
@@ -232,7 +231,6 @@ void main::checkWhichLevelisDisponible() {
   const int n = unlockedPoints(str);
   for (int k = 1; k <= n; ++k)
     if (auto* lock = prohibit(selectArrayLevelPoint[static_cast<std::size_t>(k - 1)])) lock->visible = false;
-  rt_.markDirty();
 
   // Leaving the screen before the points are armed drops this arming.
   const std::uint64_t opening = ++selectOpening_;

@@ -89,9 +89,17 @@ class Renderer {
   // Partial redraws. A renderer whose output still holds the last frame it showed (a software
   // renderer's window) is sent only the parts of the next frame that changed, each after
   // clipTo(part); clipTo(nullptr) ends such a frame, one with no parts too. Nothing outside
-  // the parts may change, the clear included.
+  // the parts may change, the clear included. clipTo returns the area (at least the part)
+  // that anything drawing into what it lets through can touch: every call touching it is
+  // sent, so the part shows exactly what a whole frame would.
   virtual bool keepsPicture() const { return false; }
-  virtual void clipTo(const Rect* area) { (void)area; }
+  virtual Rect clipTo(const Rect* area) { return area ? *area : Rect{}; }
+  // Whether the output still shows the last frame drawn through this renderer, as it was:
+  // nothing since resized, rescaled, exposed or lost. Then a frame of the same drawing calls
+  // is not drawn (nor presented) at all.
+  virtual bool showsLastFrame() const { return keepsPicture(); }
+  // A frame is about to be drawn (whole, or the parts of it that changed).
+  virtual void beginFrame() {}
 };
 
 // Sound output. Channels are small integers handed out by the backend; -1 means none.

@@ -96,7 +96,6 @@ void Clip::enterFrame(int frame) {
   if (def_->stops.count(frame)) playing_ = false;
   frame_ = frame;
   syncTimelineChildren();
-  rt_.markDirty();
   // Scripts may replace the script list or move the timeline: run a snapshot of this frame's,
   // held on the stack for the usual one or two (a timeline step must not allocate).
   constexpr std::size_t kInline = 4;

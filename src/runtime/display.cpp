@@ -30,7 +30,6 @@ void DisplayObject::addChildAt(const std::shared_ptr<DisplayObject>& child, std:
   index = std::min(index, children_.size());
   children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), keep);
   keep->parent_ = this;
-  rt_.markDirty();
   if (onStage() != keep->staged_) keep->notifyStage(onStage());
 }
 
@@ -41,7 +40,6 @@ void DisplayObject::removeChild(const DisplayObject* child) {
   std::shared_ptr<DisplayObject> keep = *it;  // survives until its stage notice has run
   children_.erase(it);
   keep->parent_ = nullptr;
-  rt_.markDirty();
   if (keep->staged_) keep->notifyStage(false);
 }
 
@@ -57,7 +55,6 @@ void DisplayObject::setChildIndex(const DisplayObject* child, std::size_t index)
   children_.erase(it);
   index = std::min(index, children_.size());
   children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), keep);
-  rt_.markDirty();
 }
 
 std::ptrdiff_t DisplayObject::childIndex(const DisplayObject* child) const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace rt {
 
@@ -80,6 +81,14 @@ class LayerRouter final : public Renderer {
     for (const Rect& d : damage_) damaged += d.w * d.h;
     // Past half the stage one whole pass is cheaper than several clipped ones.
     return partial && damaged <= 0.5 * Runtime::kDesignWidth * Runtime::kDesignHeight;
+  }
+  // Whether the frame just planned is the one `target` last showed, call for call.
+  bool unchanged(const Renderer& target) const {
+    if (&target != lastTarget_ || !target.showsLastFrame() || calls_.size() != lastCalls_.size())
+      return false;
+    for (std::size_t i = 0; i < calls_.size(); ++i)
+      if (calls_[i].digest != lastCalls_[i].digest || calls_[i].run != lastCalls_[i].run) return false;
+    return true;
   }
   const std::vector<Rect>& damage() const { return damage_; }
   // `clip`: only calls that touch it are passed on (null: all).
@@ -420,7 +429,6 @@ void Runtime::finishTween(std::uint64_t id) {
   if (!it->done) {
     if (auto target = it->target.lock()) {
       for (std::size_t i = 0; i < it->count; ++i) prop(*target, it->props[i]) = it->to[i];
-      markDirty();
       done = std::move(it->onComplete);
     }
   }
@@ -449,7 +457,6 @@ void Runtime::runFrame() {
         ease(std::clamp(static_cast<double>(now_ - tw.start) / static_cast<double>(tw.duration), 0.0, 1.0));
     for (std::size_t i = 0; i < tw.count; ++i)
       prop(*target, tw.props[i]) = tw.from[i] + (tw.to[i] - tw.from[i]) * f;
-    dirty_ = true;
   }
   std::erase_if(tweens_, [](const Tween& t) { return t.done; });
 
@@ -485,12 +492,35 @@ void Runtime::runFrame() {
   std::erase_if(frameCallbacks_, [](const FrameCallback& f) { return f.stopped; });
 }
 
+bool Runtime::animating() const {
+  if (std::any_of(tweens_.begin(), tweens_.end(), [](const Tween& t) { return !t.done && t.duration > 0; }))
+    return true;
+  if (std::any_of(frameCallbacks_.begin(), frameCallbacks_.end(),
+                  [](const FrameCallback& f) { return !f.stopped; }))
+    return true;
+  return std::any_of(clips_.begin(), clips_.end(), [](const std::weak_ptr<DisplayObject>& w) {
+    auto o = w.lock();
+    return o && static_cast<const Clip*>(o.get())->isPlaying() && o->onStage();
+  });
+}
+
+double Runtime::nextDue() const {
+  double due =
+      queue_.empty() ? std::numeric_limits<double>::infinity() : static_cast<double>(queue_.front().at);
+  if (animating()) due = std::min(due, frameTime(frameCount_ + 1));
+  return due;
+}
+
 void Runtime::advance(Ms ms) {
+  ms = std::clamp<Ms>(ms, 0, kClockLimit - now_);
   if (observer_ && ms > 0) observer_->advanced(ms);
-  const Ms end = now_ + std::max<Ms>(0, ms);
+  const Ms end = now_ + ms;
+  // Whole ms of frame n, and the last frame due by `t`.
+  auto frameAt = [](std::uint64_t n) { return static_cast<Ms>(n * 1000 / kFrameRate); };
+  auto lastFrameBy = [](Ms t) { return static_cast<std::uint64_t>(((t + 1) * kFrameRate - 1) / 1000); };
   for (;;) {
-    Ms nextFrame = static_cast<Ms>((frameCount_ + 1) * 1000 / kFrameRate);
-    Ms nextEvent = queue_.empty() ? end + 1 : queue_.front().at;
+    const Ms nextFrame = frameAt(frameCount_ + 1);
+    const Ms nextEvent = queue_.empty() ? end + 1 : queue_.front().at;
     if (nextEvent <= nextFrame && nextEvent <= end) {
       std::pop_heap(queue_.begin(), queue_.end(), Later{});
       Entry e = std::move(queue_.back());
@@ -499,9 +529,16 @@ void Runtime::advance(Ms ms) {
       if (auto owner = e.owner.lock()) e.fn();  // the owner stays alive while its call runs
       if (exit_) return;
     } else if (nextFrame <= end) {
-      now_ = nextFrame;
-      runFrame();
-      if (exit_) return;
+      if (animating()) {
+        now_ = nextFrame;
+        runFrame();
+        if (exit_) return;
+      } else {
+        // Nothing would change from frame to frame: they pass at once, up to the next call
+        // (frames of its own ms come after it, and it may start something) or the end.
+        frameCount_ = lastFrameBy(std::min(end, nextEvent - 1));
+        now_ = std::max(now_, frameAt(frameCount_));
+      }
     } else {
       break;
     }
@@ -623,8 +660,16 @@ void Runtime::exit() {
   log_.add({{"kind", "exit"}});
 }
 
-void Runtime::render(Renderer& renderer) {
-  LayerRouter& r = *layers_;
+bool Runtime::render(Renderer& renderer) {
+  return draw(*layers_, renderer, false);
+}
+
+void Runtime::renderWhole(Renderer& renderer) {
+  if (!wholeLayers_) wholeLayers_ = std::make_unique<LayerRouter>();
+  draw(*wholeLayers_, renderer, true);
+}
+
+bool Runtime::draw(LayerRouter& r, Renderer& renderer, bool whole) {
   auto pass = [&] {
     drawTree(*stage_, r, Transform{}, 1.0, false);
     r.cached = false;
@@ -633,10 +678,13 @@ void Runtime::render(Renderer& renderer) {
   };
   r.plan();
   pass();
-  if (r.prepare(renderer)) {
+  if (!whole && r.unchanged(renderer)) return false;
+  renderer.beginFrame();
+  if (r.prepare(renderer) && !whole) {
     for (const Rect& area : r.damage()) {
-      renderer.clipTo(&area);
-      r.route(renderer, &area);
+      // Every call that may draw into the part the renderer clips to is sent to it.
+      const Rect clip = renderer.clipTo(&area);
+      r.route(renderer, &clip);
       pass();
     }
     renderer.clipTo(nullptr);
@@ -645,7 +693,7 @@ void Runtime::render(Renderer& renderer) {
     pass();
   }
   r.shown(renderer);
-  dirty_ = false;
+  return true;
 }
 
 }  // namespace rt

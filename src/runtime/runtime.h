@@ -231,8 +231,20 @@ class Runtime {
   static double ease(double t) { return 1 - (1 - t) * (1 - t); }
 
   // Runs, in time order, all work due within the next `ms` milliseconds (ties in the order
-  // scheduled; frames after the other work of the same millisecond).
+  // scheduled; frames after the other work of the same millisecond). Frames in which nothing
+  // would happen (see animating()) pass at once, so a long wait with nothing scheduled costs
+  // nothing. The clock never goes past kClockLimit.
   void advance(Ms ms);
+  static constexpr Ms kClockLimit = Ms{1} << 52;  // about 142,000 years
+
+  // Whether anything changes from one display frame to the next by itself: a running tween, a
+  // frame callback, a timeline playing on the screen.
+  bool animating() const;
+  // Virtual time (ms, exact) at which something is next due to happen by itself: the next
+  // display frame while animating, else the next delayed call; infinity when nothing is.
+  double nextDue() const;
+  // Virtual time (ms, exact) of display frame `n` (the runtime runs it at the whole ms below).
+  static double frameTime(std::uint64_t n) { return static_cast<double>(n) * 1000.0 / kFrameRate; }
 
   // Input. Pointer positions are in design coordinates.
   void keyDown(int code);
@@ -260,10 +272,16 @@ class Runtime {
   bool exitRequested() const { return exit_; }
 
   // Drawing. Objects with cacheAsBitmap are drawn through the renderer's layers; drawing that
-  // lies wholly off the stage is left out.
-  void render(Renderer& renderer);
-  bool needsRedraw() const { return dirty_; }
-  void markDirty() { dirty_ = true; }
+  // lies wholly off the stage is left out. Each frame is planned from the whole tree and
+  // compared with the last one drawn through `renderer`, so no change to what anything draws
+  // can go unseen and nobody has to ask for a redraw: when the renderer still shows that last
+  // frame (Renderer::showsLastFrame) and not one drawing call differs, nothing is drawn and
+  // false comes back (there is nothing to present). Otherwise the frame is drawn, whole or,
+  // where the renderer keeps its picture, only the parts that changed.
+  bool render(Renderer& renderer);
+  // The whole frame, whatever the renderer showed before, and without touching what render()
+  // remembers of its renderer: for screenshots and for checking what a window shows.
+  void renderWhole(Renderer& renderer);
 
   // Paused: the clock stands still (the window is hidden); the caller simply stops advancing.
  private:
@@ -301,6 +319,7 @@ class Runtime {
     bool done = false;
   };
   void runFrame();
+  bool draw(LayerRouter& router, Renderer& renderer, bool whole);
   void finishTween(std::uint64_t id);
   void registerClip(Clip* clip, bool onStage);
   static double& prop(DisplayObject& o, TweenProp p);
@@ -320,6 +339,7 @@ class Runtime {
   std::vector<std::weak_ptr<DisplayObject>> clipScratch_;
   // Sorts each frame's drawing into cached layers and the rest; kept to reuse its storage.
   std::unique_ptr<LayerRouter> layers_;
+  std::unique_ptr<LayerRouter> wholeLayers_;  // renderWhole()'s, so that it forgets nothing of render()'s
   struct KeyListener {
     std::string key;
     std::weak_ptr<const void> owner;
@@ -340,7 +360,6 @@ class Runtime {
   std::mt19937_64 rng_;
   InputObserver* observer_ = nullptr;
   bool exit_ = false;
-  bool dirty_ = true;
   std::shared_ptr<DisplayObject> stage_;
   std::shared_ptr<DisplayObject> root_;
 };

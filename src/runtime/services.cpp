@@ -245,24 +245,19 @@ void BannerService::createBanner(Size, Position, const std::string& id, const st
   if (!supported_ || created_) return;
   created_ = true;
   shown_ = showWhenLoaded;
-  rt_.after(token_, kLoadTime, [this] {
-    loaded_ = true;
-    rt_.markDirty();
-  });
+  rt_.after(token_, kLoadTime, [this] { loaded_ = true; });
 }
 
 void BannerService::showAll() {
   call({{"call", "show"}});
   if (!supported_) return;
   shown_ = true;
-  rt_.markDirty();
 }
 
 void BannerService::hideAll() {
   call({{"call", "hide"}});
   if (!supported_) return;
   shown_ = false;
-  rt_.markDirty();
 }
 
 void BannerService::draw(Renderer& renderer) const {

@@ -214,9 +214,10 @@ void reportOnce(const std::string& what) {
 
 }  // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const rt::AssetLibrary& assets)
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const rt::AssetLibrary& assets, Drawing drawing)
     : renderer_(renderer),
       assets_(assets),
+      afresh_(drawing == Drawing::Afresh),
       // What a layer holds: colours already multiplied by their alpha, as drawing into a
       // transparent picture leaves them.
       premultiplied_(SDL_ComposeCustomBlendMode(
@@ -288,32 +289,44 @@ void SdlRenderer::restoreClip() {
   SDL_RenderSetClipRect(renderer_, clipped_ ? &clip_ : nullptr);
 }
 
-bool SdlRenderer::keepsPicture() const {
+bool SdlRenderer::showsLastFrame() const {
   int w = 0, h = 0;
-  return keeps_ && !lost_ && shownFrames_ > 0 && SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 &&
-         w == shownW_ && h == shownH_ && sx_ == shownSx_ && sy_ == shownSy_;
+  return !lost_ && shownFrames_ > 0 && SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w == shownW_ &&
+         h == shownH_ && sx_ == shownSx_ && sy_ == shownSy_;
 }
 
-void SdlRenderer::clipTo(const rt::Rect* area) {
+bool SdlRenderer::keepsPicture() const {
+  return keeps_ && !afresh_ && showsLastFrame();
+}
+
+rt::Rect SdlRenderer::clipTo(const rt::Rect* area) {
   // The frame's clear is owed by each part in turn, never by the whole output.
   if (clipped_) flushClear();
   clipped_ = area != nullptr;
   partialFrame_ = true;
   if (!area) clearOwed_ = false;  // the end of a partial frame, perhaps of one with no parts at all
+  rt::Rect reach;
   if (area) {
     // A pixel's margin: whatever touches the part is drawn again whole.
     SDL_Rect px = layerPixels({area->x - 1 / sx_, area->y - 1 / sy_, area->w + 2 / sx_, area->h + 2 / sy_});
     clip_ = px;
     clearOwed_ = frameCleared_;
+    // Drawing lands on whole pixels, up to one to the left of or above where it stands, so
+    // anything within a pixel of the clip may draw into it.
+    reach = {(px.x - 1) / sx_, (px.y - 1) / sy_, (px.w + 2) / sx_, (px.h + 2) / sy_};
   }
   restoreClip();
+  return reach;
 }
 
 void SdlRenderer::present() {
   if (drawingLayer_ >= 0) endLayer();
   flushClear();
   frameCleared_ = false;
-  SDL_RenderPresent(renderer_);
+  if (afresh_)
+    SDL_RenderFlush(renderer_);
+  else
+    SDL_RenderPresent(renderer_);
   // Events arrive only between frames, so a whole frame shown repairs any loss before it.
   if (!partialFrame_) lost_ = false;
   partialFrame_ = false;
@@ -560,9 +573,17 @@ void SdlRenderer::drawImage(const std::string& name, const rt::Rect& dest, doubl
   SDL_SetTextureBlendMode(c->texture.get(), copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   // At the raster's own size (the destination rounded up to whole pixels), so it is copied 1:1;
   // a raster capped in size is still stretched over all of its destination.
+  // Rounded up, it may not reach past the last pixel the destination touches (what a layer or a
+  // partial frame takes in ends there): it is moved back by as much instead.
   SDL_FRect r = toPixels(dest);
-  if (std::abs(r.w - static_cast<float>(c->w)) < 1) r.w = static_cast<float>(c->w);
-  if (std::abs(r.h - static_cast<float>(c->h)) < 1) r.h = static_cast<float>(c->h);
+  auto fit = [](float& at, float& size, int raster) {
+    if (std::abs(size - static_cast<float>(raster)) >= 1) return;
+    const float last = std::ceil(at + size - 1e-3f);
+    size = static_cast<float>(raster);
+    at = std::min(at, last - size);
+  };
+  fit(r.x, r.w, c->w);
+  fit(r.y, r.h, c->h);
   if (copy && drawingLayer_ < 0 && r.x <= 0 && r.y <= 0) {
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);

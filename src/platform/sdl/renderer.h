@@ -21,7 +21,11 @@ namespace platform {
 
 class SdlRenderer final : public rt::Renderer {
  public:
-  SdlRenderer(SDL_Renderer* renderer, const rt::AssetLibrary& assets);
+  // Afresh: every frame whole and straight (no layers, no partial frames), and present() only
+  // finishes the drawing: a second renderer on a window's output that draws what the first
+  // should have shown, to check it (pictures are made in the same formats as the first's).
+  enum class Drawing { AsShown, Afresh };
+  SdlRenderer(SDL_Renderer* renderer, const rt::AssetLibrary& assets, Drawing drawing = Drawing::AsShown);
   ~SdlRenderer() override;
   SdlRenderer(const SdlRenderer&) = delete;
   SdlRenderer& operator=(const SdlRenderer&) = delete;
@@ -54,12 +58,16 @@ class SdlRenderer final : public rt::Renderer {
   // Into a window that keeps its picture (the software renderer's), only what changed is drawn
   // each frame, which layers would hardly speed up: they are not made, and their memory (a
   // board's picture is a megabyte or two) is not spent.
-  bool makesLayers() const override { return !keeps_; }
+  bool makesLayers() const override { return !keeps_ && !afresh_; }
   bool layerKept(int slot, std::uint64_t version, const rt::Rect& area) const override;
   // A software renderer draws into the window's own pixels, which stay as they are between
   // frames: then only the parts of a frame that changed are drawn again.
   bool keepsPicture() const override;
-  void clipTo(const rt::Rect* area) override;
+  rt::Rect clipTo(const rt::Rect* area) override;
+  // The output still holds the last frame shown, at the same size and scale, and no window
+  // event since can have taken it.
+  bool showsLastFrame() const override;
+  void beginFrame() override { clear(); }
 
   // Cache sizes, for tests and for keeping an eye on memory.
   std::size_t cachedImages() const { return images_.size(); }
@@ -158,6 +166,7 @@ class SdlRenderer final : public rt::Renderer {
   bool clearOwed_ = false;
   bool frameCleared_ = false;  // the frame began with a clear: each clipped part begins with one
   bool keeps_ = false;         // set at construction: software, into a window
+  bool afresh_ = false;
   // The window's pixels were replaced or exposed (any window event): the next frame is drawn
   // whole. Set from SDL's event watch.
   std::atomic<bool> lost_{true};

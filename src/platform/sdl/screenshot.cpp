@@ -11,11 +11,8 @@ bool screenshot(rt::Runtime& rt, const rt::AssetLibrary& assets, const std::file
   try {
     Canvas canvas(assets, static_cast<int>(rt::Runtime::kDesignWidth),
                   static_cast<int>(rt::Runtime::kDesignHeight));
-    // Drawing here must not swallow a redraw that the window still owes the screen.
-    bool owed = rt.needsRedraw();
     canvas.clear();
-    rt.render(canvas.renderer());
-    if (owed) rt.markDirty();
+    rt.renderWhole(canvas.renderer());
     canvas.endFrame();
     return canvas.savePng(file, error);
   } catch (const std::exception& e) {

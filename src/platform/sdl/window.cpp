@@ -1,8 +1,10 @@
 #include "platform/sdl/window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <deque>
+#include <iostream>
 #include <istream>
 #include <memory>
 #include <mutex>
@@ -10,6 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/sdl/frame_check.h"
 #include "platform/sdl/pointer_input.h"
 #include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/render_choice.h"
@@ -116,17 +119,82 @@ class ScriptReader {
 };
 
 RendererPtr createRenderer(SDL_Window* window) {
-  const Uint32 tries[] = {SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC,
-                          SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC, SDL_RENDERER_SOFTWARE};
+  // Where the renderer has vsync, presenting waits for the display. SDL's software renderer
+  // has none of its own (SDL would only sleep whole milliseconds after each present, counted
+  // from the present before): there the loop keeps to its deadlines itself.
+  const Uint32 tries[] = {SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC, SDL_RENDERER_SOFTWARE};
   for (Uint32 flags : tries) {
-    if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags)) return RendererPtr(r);
+    if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags)) {
+      SDL_RendererInfo info{};
+      if (SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0)
+        SDL_RenderSetVSync(r, 0);
+      return RendererPtr(r);
+    }
   }
   throw noWindow();
+}
+
+int refreshRate(SDL_Window* window) {
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window);
+  return display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
 }
 
 double realMs() {
   static const double perMs = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000.0;
   return static_cast<double>(SDL_GetPerformanceCounter()) / perMs;
+}
+
+// Sleeps until real time `until` or the next event, whichever comes first; true when an
+// event came (in `e`). SDL waits in whole milliseconds: the last fraction is slept finely.
+bool waitEvent(SDL_Event& e, double until) {
+  for (;;) {
+    if (SDL_PollEvent(&e) != 0) return true;
+    const double left = until - realMs();
+    if (left <= 0) return false;
+    if (!std::isfinite(left)) return SDL_WaitEvent(&e) != 0;
+    if (left >= 2) {
+      if (SDL_WaitEventTimeout(&e, static_cast<int>(left) - 1) != 0) return true;
+      continue;
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(left));
+  }
+}
+
+// The script's waits on the virtual clock, each frame shown as the frame loop would show it
+// and checked. Input comes from the script alone; the window's own events still count.
+int runChecked(rt::Runtime& rt, FrameLoop& loop, FrameCheck& check, const WindowConfig& cfg) {
+  if (cfg.script == nullptr || !cfg.onScriptLine) throw std::runtime_error("checking frames needs a script");
+  auto pump = [&] {
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0)
+      if (!loop.handle(e, static_cast<double>(rt.now()))) return false;
+    return true;
+  };
+  auto finish = [&](int status) {
+    std::cerr << "gravok: " << check.summary() << "\n";
+    return check.mismatches() > 0 ? 3 : status;
+  };
+  std::string line;
+  for (int lineNo = 1; std::getline(*cfg.script, line); ++lineNo) {
+    if (!pump()) return finish(0);
+    const ScriptStep step = cfg.onScriptLine(line, lineNo);
+    if (step.kind == ScriptStep::Quit) break;
+    const rt::Ms end = rt.now() + std::max<std::int64_t>(0, step.kind == ScriptStep::Wait ? step.wait : 0);
+    do {
+      // To the next thing due, a frame while anything animates, or the end of the wait.
+      const double due = std::floor(rt.nextDue());
+      const rt::Ms to = due < static_cast<double>(end) ? static_cast<rt::Ms>(due) : end;
+      rt.advance(to - rt.now());
+      if (!pump()) return finish(0);
+      loop.show(static_cast<double>(rt.now()));
+      if (rt.exitRequested()) {
+        if (cfg.onExit) cfg.onExit();
+        return finish(0);
+      }
+    } while (rt.now() < end);
+  }
+  return finish(0);
 }
 
 }  // namespace
@@ -170,35 +238,6 @@ bool windowKey(SDL_Window* window, std::int32_t k, std::uint16_t mod, bool repea
   return true;
 }
 
-void Visibility::apply(Change c) {
-  switch (c) {
-    case Change::Minimised:
-      minimised_ = true;
-      break;
-    case Change::Restored:
-      minimised_ = false;
-      break;
-    case Change::Hidden:
-      hidden_ = true;
-      break;
-    case Change::Shown:
-      // A window shown again is no longer minimised either; SDL may send no "restored" after.
-      hidden_ = minimised_ = false;
-      break;
-    case Change::Background:
-      background_ = true;
-      break;
-    case Change::Foreground:
-      background_ = false;
-      break;
-  }
-}
-
-Scale stageScale(int pixelW, int pixelH) {
-  return {pixelW > 0 ? pixelW / rt::Runtime::kDesignWidth : 1.0,
-          pixelH > 0 ? pixelH / rt::Runtime::kDesignHeight : 1.0};
-}
-
 Size initialSize(int wantW, int wantH, int desktopW, int desktopH) {
   if (wantW > 0 && wantH > 0) return {wantW, wantH};
   double w = 1200, h = 750;
@@ -207,15 +246,6 @@ Size initialSize(int wantW, int wantH, int desktopW, int desktopH) {
     h = w * 5 / 8;
   }
   return {std::max(1, static_cast<int>(std::lround(w))), std::max(1, static_cast<int>(std::lround(h)))};
-}
-
-std::int64_t FrameClock::tick(double elapsed) {
-  if (!(elapsed > 0)) return 0;  // also NaN
-  pending_ += elapsed > kMaxGap ? kStep : elapsed;
-  if (pending_ < kStep) return 0;
-  double whole = std::floor(pending_);
-  pending_ -= whole;
-  return static_cast<std::int64_t>(whole);
 }
 
 int runWindow(rt::Runtime& rt, const rt::AssetLibrary& assets, const WindowConfig& cfg) {
@@ -238,84 +268,26 @@ int runWindow(rt::Runtime& rt, const rt::AssetLibrary& assets, const WindowConfi
   RendererPtr sdlRenderer = createRenderer(window.get());
   SdlRenderer renderer(sdlRenderer.get(), assets);
 
+  FrameLoop::Hooks hooks;
+  hooks.windowKey = [w = window.get()](const SDL_KeyboardEvent& k) {
+    return windowKey(w, k.keysym.sym, k.keysym.mod, k.repeat != 0);
+  };
+  std::optional<FrameCheck> check;
+  if (!cfg.checkFrames.empty()) {
+    check.emplace(rt, sdlRenderer.get(), renderer, assets, cfg.checkFrames);
+    hooks.drawn = [&check] { check->compare(); };
+  }
+  FrameLoop loop(rt, window.get(), sdlRenderer.get(), renderer,
+                 check ? static_cast<double>(rt.now()) : realMs(), refreshRate(window.get()),
+                 std::move(hooks));
+  if (check) return runChecked(rt, loop, *check, cfg);
+
   Uint32 wakeEvent = SDL_RegisterEvents(1);
   std::optional<ScriptReader> reader;
   if (cfg.script != nullptr && cfg.onScriptLine && wakeEvent != static_cast<Uint32>(-1))
     reader.emplace(*cfg.script, wakeEvent);
   int lineNo = 0;
   double scriptResumeAt = 0;  // real ms before which the next script line waits
-
-  FrameClock clock;
-  double last = realMs();
-  // Once nothing has been drawn for this long, the renderer lets go of what the last frame did
-  // without.
-  constexpr double kSettleMs = 250;
-  double lastDrawn = last;
-  bool settled = true;
-  Visibility visibility;
-  bool paused = false;  // out of sight: the game's clock stands still
-  bool redraw = true;   // exposed or resized: the window needs a frame even if the game does not
-  PointerInput pointer(rt);
-  auto see = [&](Visibility::Change c) {
-    visibility.apply(c);
-    bool p = !visibility.seen();
-    if (p == paused) return;
-    paused = p;
-    if (p) pointer.cancel();
-    rt.audio().pauseAll(p);
-    last = realMs();  // the time away is not the game's time
-    redraw = true;
-  };
-  auto handle = [&](const SDL_Event& e) -> bool {
-    if (pointer.handle(e, window.get())) return true;
-    switch (e.type) {
-      case SDL_QUIT:
-        return false;
-      case SDL_KEYDOWN:
-        if (windowKey(window.get(), e.key.keysym.sym, e.key.keysym.mod, e.key.repeat != 0)) break;
-        if (e.key.repeat == 0) rt.keyDown(keyCode(e.key.keysym.sym));
-        break;
-      case SDL_APP_WILLENTERBACKGROUND:
-        see(Visibility::Change::Background);
-        break;
-      case SDL_APP_DIDENTERFOREGROUND:
-        see(Visibility::Change::Foreground);
-        break;
-      case SDL_WINDOWEVENT:
-        switch (e.window.event) {
-          case SDL_WINDOWEVENT_MINIMIZED:
-            see(Visibility::Change::Minimised);
-            break;
-          case SDL_WINDOWEVENT_HIDDEN:
-            see(Visibility::Change::Hidden);
-            break;
-          case SDL_WINDOWEVENT_RESTORED:
-          case SDL_WINDOWEVENT_MAXIMIZED:
-            see(Visibility::Change::Restored);
-            redraw = true;
-            break;
-          case SDL_WINDOWEVENT_SHOWN:
-            see(Visibility::Change::Shown);
-            redraw = true;
-            break;
-          case SDL_WINDOWEVENT_FOCUS_LOST:
-            // The system took the pointer away; no click may follow a press it never released.
-            pointer.cancel();
-            break;
-          case SDL_WINDOWEVENT_EXPOSED:
-          case SDL_WINDOWEVENT_SIZE_CHANGED:
-          case SDL_WINDOWEVENT_RESIZED:
-            redraw = true;
-            break;
-          default:
-            break;
-        }
-        break;
-      default:
-        break;
-    }
-    return true;
-  };
 
   // Carries out script lines until one asks to wait, none is left, or the run is over.
   // Returns false on quit.
@@ -324,6 +296,7 @@ int runWindow(rt::Runtime& rt, const rt::AssetLibrary& assets, const WindowConfi
     while (!rt.exitRequested() && realMs() >= scriptResumeAt) {
       std::optional<std::string> line = reader->queue().pop();
       if (!line) break;
+      loop.touched();
       ScriptStep step = cfg.onScriptLine(*line, ++lineNo);
       if (step.kind == ScriptStep::Quit) return false;
       if (step.kind == ScriptStep::Wait)
@@ -331,46 +304,23 @@ int runWindow(rt::Runtime& rt, const rt::AssetLibrary& assets, const WindowConfi
     }
     return true;
   };
+  auto ended = [&] {
+    if (!rt.exitRequested()) return false;
+    if (cfg.onExit) cfg.onExit();
+    return true;
+  };
 
   for (;;) {
-    // Sleep until an event, the next logic step or the end of a script wait, whichever is first.
-    double timeout = paused ? 1000.0 : clock.untilNextStep();
-    if (reader && !reader->queue().empty()) timeout = std::min(timeout, scriptResumeAt - realMs());
-    if (!paused && (redraw || rt.needsRedraw())) timeout = 0;  // hidden: nothing to draw for
+    double until = loop.deadline();
+    if (reader && !reader->queue().empty()) until = std::min(until, scriptResumeAt);
     SDL_Event e;
-    bool have = timeout >= 1 ? SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(timeout))) != 0
-                             : SDL_PollEvent(&e) != 0;
-    while (have) {
-      if (!handle(e)) return 0;
-      have = SDL_PollEvent(&e) != 0;
-    }
+    for (bool have = waitEvent(e, until); have; have = SDL_PollEvent(&e) != 0)
+      if (!loop.handle(e, realMs())) return 0;
     if (!runScript()) return 0;
-
-    double now = realMs();
-    double elapsed = now - last;
-    last = now;
-    if (!paused && !rt.exitRequested()) {
-      if (std::int64_t ms = clock.tick(elapsed); ms > 0) rt.advance(ms);
-    }
-    if (rt.exitRequested()) {
-      if (cfg.onExit) cfg.onExit();
-      return 0;
-    }
-    if (!paused && (redraw || rt.needsRedraw())) {
-      int pw = 0, ph = 0;
-      SDL_GetRendererOutputSize(sdlRenderer.get(), &pw, &ph);
-      Scale s = stageScale(pw, ph);
-      renderer.setScale(s.x, s.y);
-      renderer.clear();
-      rt.render(renderer);
-      renderer.present();
-      redraw = false;
-      lastDrawn = now;
-      settled = false;
-    } else if (!settled && now - lastDrawn >= kSettleMs) {
-      renderer.settle();
-      settled = true;
-    }
+    if (ended()) return 0;
+    const double now = realMs();
+    if (now >= loop.deadline()) loop.frame(now);
+    if (ended()) return 0;
   }
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 
-// The game in a real window: input, the wall clock fed to the runtime's virtual clock in
-// fixed steps, drawing when something changed, and optionally an automation script.
+// The game in a real window: the frame loop (frame_loop.h) with its waiting done by sleeping
+// on SDL's events until the next deadline, and optionally an automation script.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <string>
 
+#include "platform/sdl/frame_loop.h"
 #include "runtime/assets.h"
 #include "runtime/runtime.h"
 
@@ -26,6 +28,10 @@ struct WindowConfig {
   std::istream* script = nullptr;  // automation commands, read on a thread of their own
   std::function<ScriptStep(const std::string& line, int lineNo)> onScriptLine;
   std::function<void()> onExit;  // the game ended by itself (not the window being closed)
+  // When set: the script's waits run on the virtual clock, frame by frame, and every frame the
+  // window presents is checked against the same state drawn afresh (frame_check.h); frames
+  // that differ are saved here. The exit status is 3 when any did.
+  std::filesystem::path checkFrames;
 };
 
 // Runs until the window is closed, the script quits or the game exits; returns the exit
@@ -42,45 +48,11 @@ int keyCode(std::int32_t sdlKey);
 // not reach the game; a held key's repeats, and Alt on its own, are kept too but switch nothing.
 bool windowKey(SDL_Window* window, std::int32_t sdlKey, std::uint16_t sdlMod, bool repeat);
 
-// Whether the player can see the game. Minimised, hidden and sent to the background are
-// tracked apart, since each ends on its own event: an app brought back to the foreground while
-// its window is still minimised stays unseen.
-class Visibility {
- public:
-  enum class Change { Minimised, Restored, Hidden, Shown, Background, Foreground };
-  void apply(Change c);
-  bool seen() const { return !minimised_ && !hidden_ && !background_; }
-
- private:
-  bool minimised_ = false, hidden_ = false, background_ = false;
-};
-
-// Output pixels per design pixel of a window showing the stage stretched on both axes.
-struct Scale {
-  double x, y;
-};
-Scale stageScale(int pixelW, int pixelH);
-
 // The window size to open: `cfg` when given, else 1200 x 750, shrunk to 80% of a smaller
 // desktop keeping 8:5.
 struct Size {
   int w, h;
 };
 Size initialSize(int wantW, int wantH, int desktopW, int desktopH);
-
-// Turns the wall clock into whole-millisecond advances of the virtual clock.
-class FrameClock {
- public:
-  static constexpr double kStep = 1000.0 / 60;
-  static constexpr double kMaxGap = 250;
-  // Real time `elapsed` (ms) has passed; returns the whole milliseconds to advance now. A gap
-  // above kMaxGap (a stall, a breakpoint) counts as one step: a burst is never replayed.
-  std::int64_t tick(double elapsed);
-  // Milliseconds of real time until the next step is due.
-  double untilNextStep() const { return kStep - pending_; }
-
- private:
-  double pending_ = 0;
-};
 
 }  // namespace platform

@@ -3,19 +3,22 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
-#include "platform/sdl/pointer_input.h"
+#include "platform/sdl/frame_loop.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/sdl_ptrs.h"
-#include "platform/sdl/window.h"
 
 namespace platform::web {
 
 namespace {
 
+// The browser calls step() at each of its animation frames (that is the waiting); everything
+// else is the frame loop's, as on the desktop.
 struct WebWindow {
   WebWindow(rt::Runtime& runtime, WebWindowConfig config) : rt(runtime), cfg(std::move(config)) {}
   rt::Runtime& rt;
@@ -23,76 +26,20 @@ struct WebWindow {
   WindowPtr window;
   RendererPtr sdlRenderer;
   std::unique_ptr<SdlRenderer> renderer;
-  FrameClock clock;
-  double last = 0;
-  bool paused = false;
-  bool redraw = true;
-  PointerInput pointer{rt};
-
-  void setPaused(bool p) {
-    if (p == paused) return;
-    paused = p;
-    if (p) pointer.cancel();
-    rt.audio().pauseAll(p);
-    last = emscripten_get_now();  // the time away is not the game's time
-    redraw = true;
-  }
-
-  void handle(const SDL_Event& e) {
-    if (pointer.handle(e, window.get())) return;
-    switch (e.type) {
-      case SDL_KEYDOWN:
-        if (e.key.repeat == 0) rt.keyDown(keyCode(e.key.keysym.sym));
-        break;
-      case SDL_WINDOWEVENT:
-        switch (e.window.event) {
-          case SDL_WINDOWEVENT_HIDDEN:  // the tab or the whole browser went to the background
-            setPaused(true);
-            break;
-          case SDL_WINDOWEVENT_SHOWN:
-            setPaused(false);
-            break;
-          case SDL_WINDOWEVENT_FOCUS_LOST:
-            pointer.cancel();
-            break;
-          case SDL_WINDOWEVENT_RESIZED:
-          case SDL_WINDOWEVENT_SIZE_CHANGED:
-          case SDL_WINDOWEVENT_EXPOSED:
-            redraw = true;
-            break;
-          default:
-            break;
-        }
-        break;
-      default:
-        break;
-    }
-  }
+  std::optional<FrameLoop> loop;
 
   void step() {
     SDL_Event e;
-    while (SDL_PollEvent(&e) != 0) handle(e);
-    double now = emscripten_get_now();
-    double elapsed = now - last;
-    last = now;
-    if (!paused && !rt.exitRequested()) {
-      if (std::int64_t ms = clock.tick(elapsed); ms > 0) rt.advance(ms);
-    }
+    while (SDL_PollEvent(&e) != 0) loop->handle(e, emscripten_get_now());
+    // An animation frame comes about once a display period: whatever falls due before the
+    // next one is shown in this one.
+    const double now = emscripten_get_now(), due = loop->deadline();
+    if (due < now + loop->period()) loop->frame(std::max(now, due));
     if (rt.exitRequested()) {
       emscripten_cancel_main_loop();
       if (cfg.afterStep) cfg.afterStep();
       if (cfg.onExit) cfg.onExit();
       return;
-    }
-    if (!paused && (redraw || rt.needsRedraw())) {
-      int pw = 0, ph = 0;
-      SDL_GetRendererOutputSize(sdlRenderer.get(), &pw, &ph);
-      Scale s = stageScale(pw, ph);
-      renderer->setScale(s.x, s.y);
-      renderer->clear();
-      rt.render(*renderer);
-      renderer->present();
-      redraw = false;
     }
     if (cfg.afterStep) cfg.afterStep();
   }
@@ -127,7 +74,7 @@ void startWindow(rt::Runtime& rt, const rt::AssetLibrary& assets, WebWindowConfi
   if (r == nullptr) r = SDL_CreateRenderer(w->window.get(), -1, SDL_RENDERER_SOFTWARE);
   w->sdlRenderer = sdlCheck(r, "cannot draw on the canvas");
   w->renderer = std::make_unique<SdlRenderer>(w->sdlRenderer.get(), assets);
-  w->last = emscripten_get_now();
+  w->loop.emplace(rt, w->window.get(), w->sdlRenderer.get(), *w->renderer, emscripten_get_now(), 0);
   current = std::move(w);
   // 0 frames a second: one step per animation frame of the browser. No simulated infinite
   // loop: this may run from a callback, and the caller's state lives on.

@@ -1,0 +1,103 @@
+#include "platform/sdl/frame_check.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/sdl/renderer.h"
+#include "platform/sdl/sdl_ptrs.h"
+
+namespace platform {
+
+namespace {
+
+int channel(Uint32 p, int shift) {
+  return static_cast<int>((p >> shift) & 0xFF);
+}
+
+int difference(Uint32 a, Uint32 b) {
+  return std::max({std::abs(channel(a, 16) - channel(b, 16)), std::abs(channel(a, 8) - channel(b, 8)),
+                   std::abs(channel(a, 0) - channel(b, 0))});
+}
+
+bool savePng(const std::vector<Uint32>& pixels, int w, int h, const std::filesystem::path& file) {
+  // The surface only borrows the pixels.
+  SurfacePtr s(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Uint32*>(pixels.data()), w, h, 32, w * 4,
+                                                  SDL_PIXELFORMAT_ARGB8888));
+  return s && IMG_SavePNG(s.get(), file.c_str()) == 0;
+}
+
+}  // namespace
+
+FrameCheck::FrameCheck(rt::Runtime& runtime, SDL_Renderer* sdl, SdlRenderer& shown,
+                       const rt::AssetLibrary& assets, std::filesystem::path dir)
+    : rt_(runtime),
+      sdl_(sdl),
+      shown_(shown),
+      fresh_(std::make_unique<SdlRenderer>(sdl, assets, SdlRenderer::Drawing::Afresh)),
+      dir_(std::move(dir)) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir_, ec);
+  if (ec) throw std::runtime_error("cannot make " + dir_.string() + ": " + ec.message());
+}
+
+FrameCheck::~FrameCheck() = default;
+
+bool FrameCheck::read(std::vector<Uint32>& into, int w, int h) {
+  into.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  return SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, into.data(), w * 4) == 0;
+}
+
+void FrameCheck::compare() {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(sdl_, &w, &h) != 0 || w <= 0 || h <= 0) return;
+  if (!read(a_, w, h)) throw std::runtime_error(sdlError("cannot read the window's frame back"));
+  fresh_->setScale(shown_.scaleX(), shown_.scaleY());
+  rt_.renderWhole(*fresh_);
+  fresh_->present();
+  if (!read(b_, w, h)) throw std::runtime_error(sdlError("cannot read the fresh frame back"));
+  ++frames_;
+  std::size_t differing = 0, at = 0;
+  int worst = 0;
+  for (std::size_t i = 0; i < a_.size(); ++i) {
+    const int d = difference(a_[i], b_[i]);
+    if (d <= kTolerance) continue;
+    if (differing++ == 0) at = i;
+    worst = std::max(worst, d);
+  }
+  if (differing == 0) return;
+  if (++mismatches_ <= kSaved) save(a_, b_, w, h);
+  if (first_.empty()) {
+    std::ostringstream o;
+    o << "frame " << frames_ << " at " << rt_.now() << " ms: " << differing << " pixels differ (up to "
+      << worst << "), the first at " << at % static_cast<std::size_t>(w) << ","
+      << at / static_cast<std::size_t>(w);
+    first_ = o.str();
+  }
+}
+
+void FrameCheck::save(const std::vector<Uint32>& shown, const std::vector<Uint32>& fresh, int w, int h) {
+  std::vector<Uint32> diff(shown.size());
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    // What differs in red, over a dim picture of the frame.
+    const Uint32 grey =
+        static_cast<Uint32>((channel(fresh[i], 16) + channel(fresh[i], 8) + channel(fresh[i], 0)) / 9);
+    diff[i] = difference(shown[i], fresh[i]) > kTolerance ? 0xFFFF0000u
+                                                          : 0xFF000000u | grey << 16 | grey << 8 | grey;
+  }
+  const std::string stem = "frame-" + std::to_string(frames_) + "-t" + std::to_string(rt_.now());
+  savePng(shown, w, h, dir_ / (stem + "-shown.png"));
+  savePng(fresh, w, h, dir_ / (stem + "-fresh.png"));
+  savePng(diff, w, h, dir_ / (stem + "-diff.png"));
+}
+
+std::string FrameCheck::summary() const {
+  std::ostringstream o;
+  o << "frames checked: " << frames_ << ", differing: " << mismatches_;
+  if (!first_.empty()) o << "; first: " << first_ << " (saved in " << dir_.string() << ")";
+  return o.str();
+}
+
+}  // namespace platform

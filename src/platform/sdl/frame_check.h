@@ -1,0 +1,59 @@
+#pragma once
+
+// Checks what a window shows: every frame, just before it is presented, the pixels it drew
+// (read back from the window's own output, whatever path drew them: only the parts that
+// changed, or cached layers) are compared with the same state drawn afresh and whole, into the
+// same output, by a renderer of its own that keeps no picture between frames. A frame where
+// they differ is saved, both pictures and their difference, so the fault can be seen.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/assets.h"
+#include "runtime/runtime.h"
+
+namespace platform {
+
+class SdlRenderer;
+
+class FrameCheck {
+ public:
+  // Frames that differ are saved in `dir` (made if missing), the first kSaved of them.
+  static constexpr int kSaved = 12;
+  // Channel values may differ by this much (rounding of blends drawn in another order).
+  static constexpr int kTolerance = 3;
+
+  FrameCheck(rt::Runtime& runtime, SDL_Renderer* sdl, SdlRenderer& shown, const rt::AssetLibrary& assets,
+             std::filesystem::path dir);
+  ~FrameCheck();
+  FrameCheck(const FrameCheck&) = delete;
+  FrameCheck& operator=(const FrameCheck&) = delete;
+
+  // The frame drawn and not yet presented: compared, and left in the output drawn afresh.
+  void compare();
+
+  std::uint64_t frames() const { return frames_; }
+  std::uint64_t mismatches() const { return mismatches_; }
+  // One line: frames checked, how many differed and where the first ones were saved.
+  std::string summary() const;
+
+ private:
+  bool read(std::vector<Uint32>& into, int w, int h);
+  void save(const std::vector<Uint32>& shown, const std::vector<Uint32>& fresh, int w, int h);
+
+  rt::Runtime& rt_;
+  SDL_Renderer* sdl_;
+  SdlRenderer& shown_;
+  std::unique_ptr<SdlRenderer> fresh_;
+  std::filesystem::path dir_;
+  std::vector<Uint32> a_, b_;
+  std::uint64_t frames_ = 0, mismatches_ = 0;
+  std::string first_;  // what the first mismatch was
+};
+
+}  // namespace platform

@@ -1,0 +1,183 @@
+#include "platform/sdl/frame_loop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "platform/sdl/renderer.h"
+#include "platform/sdl/window.h"
+
+namespace platform {
+
+rt::Ms FrameClock::due(double now, rt::Ms virtualNow, double nextDue) {
+  if (!std::isfinite(now)) return 0;
+  if (now - at(nextDue) > kMaxLate) origin_ = now - nextDue;
+  const double target = std::floor(now - origin_ + 1e-9);
+  const double have = static_cast<double>(virtualNow);
+  return target > have ? static_cast<rt::Ms>(target - have) : 0;
+}
+
+void Visibility::apply(Change c) {
+  switch (c) {
+    case Change::Minimised:
+      minimised_ = true;
+      break;
+    case Change::Restored:
+      minimised_ = false;
+      break;
+    case Change::Hidden:
+      hidden_ = true;
+      break;
+    case Change::Shown:
+      // A window shown again is no longer minimised either; SDL may send no "restored" after.
+      hidden_ = minimised_ = false;
+      break;
+    case Change::Background:
+      background_ = true;
+      break;
+    case Change::Foreground:
+      background_ = false;
+      break;
+  }
+}
+
+Scale stageScale(int pixelW, int pixelH) {
+  return {pixelW > 0 ? pixelW / rt::Runtime::kDesignWidth : 1.0,
+          pixelH > 0 ? pixelH / rt::Runtime::kDesignHeight : 1.0};
+}
+
+FrameLoop::FrameLoop(rt::Runtime& runtime, SDL_Window* window, SDL_Renderer* sdl, SdlRenderer& renderer,
+                     double now, int hz, Hooks hooks)
+    : rt_(runtime),
+      window_(window),
+      sdl_(sdl),
+      renderer_(renderer),
+      hooks_(std::move(hooks)),
+      pointer_(runtime),
+      // Slower displays get a frame per refresh; faster ones gain nothing over the logic steps.
+      period_(1000.0 / std::min(rt::Runtime::kFrameRate, hz > 0 ? hz : rt::Runtime::kFrameRate)),
+      lastFrame_(now - period_),
+      lastDrawn_(now) {
+  clock_.restart(now, rt_.now());
+}
+
+void FrameLoop::advance(double now) {
+  if (paused_ || rt_.exitRequested()) return;
+  if (const rt::Ms ms = clock_.due(now, rt_.now(), rt_.nextDue()); ms > 0) rt_.advance(ms);
+}
+
+void FrameLoop::see(double now, int change) {
+  visibility_.apply(static_cast<Visibility::Change>(change));
+  const bool p = !visibility_.seen();
+  if (p == paused_) return;
+  if (p) advance(now);  // what was due until now still happens
+  paused_ = p;
+  if (p) pointer_.cancel();
+  rt_.audio().pauseAll(p);
+  if (!p) clock_.restart(now, rt_.now());  // the time away is not the game's time
+  owed_ = true;
+}
+
+bool FrameLoop::handle(const SDL_Event& e, double now) {
+  using Change = Visibility::Change;
+  switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+      advance(now);
+      pointer_.handle(e, window_);
+      owed_ = true;
+      break;
+    case SDL_QUIT:
+      return false;
+    case SDL_KEYDOWN:
+      if (hooks_.windowKey && hooks_.windowKey(e.key)) break;
+      if (e.key.repeat != 0) break;
+      advance(now);
+      rt_.keyDown(keyCode(e.key.keysym.sym));
+      owed_ = true;
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+      see(now, static_cast<int>(Change::Background));
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      see(now, static_cast<int>(Change::Foreground));
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+          see(now, static_cast<int>(Change::Minimised));
+          break;
+        case SDL_WINDOWEVENT_HIDDEN:
+          see(now, static_cast<int>(Change::Hidden));
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          see(now, static_cast<int>(Change::Restored));
+          owed_ = true;
+          break;
+        case SDL_WINDOWEVENT_SHOWN:
+          see(now, static_cast<int>(Change::Shown));
+          owed_ = true;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          // The system took the pointer away; no click may follow a press it never released.
+          pointer_.cancel();
+          owed_ = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+          owed_ = true;
+          break;
+        default:
+          break;
+      }
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+double FrameLoop::deadline() const {
+  if (paused_ || rt_.exitRequested()) return kNever;
+  double due = clock_.at(rt_.nextDue());
+  // Never two frames within one period: a frame asked for sooner waits for the next one's time.
+  if (owed_) due = std::min(due, lastFrame_ + period_);
+  due = std::max(due, lastFrame_ + period_ - 0.5);
+  if (!settled_) due = std::min(due, lastDrawn_ + kSettleMs);
+  return due;
+}
+
+void FrameLoop::frame(double now) {
+  if (paused_ || rt_.exitRequested()) return;
+  // From a still screen the frame is shown at once, and the deadlines count from it.
+  const bool fromStill = now - lastFrame_ > 1.5 * period_;
+  advance(now);
+  if (rt_.exitRequested()) return;
+  lastFrame_ = now;
+  owed_ = false;
+  show(now);
+  if (fromStill && rt_.animating()) clock_.align(now + period_, rt_.nextDue());
+}
+
+void FrameLoop::show(double now) {
+  int pw = 0, ph = 0;
+  SDL_GetRendererOutputSize(sdl_, &pw, &ph);
+  const Scale s = stageScale(pw, ph);
+  renderer_.setScale(s.x, s.y);
+  if (rt_.render(renderer_)) {
+    if (hooks_.drawn) hooks_.drawn();
+    renderer_.present();
+    ++presented_;
+    lastDrawn_ = now;
+    settled_ = false;
+  } else if (!settled_ && now - lastDrawn_ >= kSettleMs) {
+    renderer_.settle();
+    settled_ = true;
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,130 @@
+#pragma once
+
+// One frame loop for the desktop window and the browser's canvas: SDL's events in, the virtual
+// clock run up to the wall clock, and a frame presented whenever what it shows changed. Only
+// the waiting is each platform's own: a desktop sleeps until deadline() or the next event, a
+// browser is called back at each of its animation frames.
+//
+// Pacing: while anything animates, frames fall due at absolute deadlines, one logic step
+// (1/60 s) apart, counted from a fixed origin rather than from the end of the last frame's
+// work, so the work of a frame never delays the next. Input is handled the moment it comes;
+// from a still screen it is shown at once, and the deadlines start again from that frame.
+// With nothing scheduled the loop has no deadline at all: it sleeps until an event.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+
+#include "platform/sdl/pointer_input.h"
+#include "runtime/runtime.h"
+
+namespace platform {
+
+class SdlRenderer;
+
+// Maps the wall clock onto the game's virtual clock: virtual time v falls due at real time
+// origin + v. Times are in milliseconds.
+class FrameClock {
+ public:
+  // Late by more than this (a stall, a breakpoint, a machine that slept), the time in between
+  // is dropped: the work that was due runs now, and a burst of it is never replayed.
+  static constexpr double kMaxLate = 250;
+
+  // From now on virtual time `virtualNow` stands at real time `now`: at the start, and on
+  // coming back from the background (the time away is not the game's).
+  void restart(double now, rt::Ms virtualNow) { origin_ = now - static_cast<double>(virtualNow); }
+  // How far to advance a virtual clock standing at `virtualNow` at real time `now`, when the
+  // next work is due at virtual time `nextDue` (infinity: none). Never backwards.
+  rt::Ms due(double now, rt::Ms virtualNow, double nextDue);
+  // Real time at which virtual time `v` falls due.
+  double at(double v) const { return origin_ + v; }
+  // Moves the origin so that virtual time `v` falls due at real time `when`. Virtual time
+  // already given out stays given: due() never goes backwards.
+  void align(double when, double v) { origin_ = when - v; }
+
+ private:
+  double origin_ = 0;
+};
+
+// Whether the player can see the game. Minimised, hidden and sent to the background are
+// tracked apart, since each ends on its own event: an app brought back to the foreground while
+// its window is still minimised stays unseen.
+class Visibility {
+ public:
+  enum class Change { Minimised, Restored, Hidden, Shown, Background, Foreground };
+  void apply(Change c);
+  bool seen() const { return !minimised_ && !hidden_ && !background_; }
+
+ private:
+  bool minimised_ = false, hidden_ = false, background_ = false;
+};
+
+// Output pixels per design pixel of a window showing the stage stretched on both axes.
+struct Scale {
+  double x, y;
+};
+Scale stageScale(int pixelW, int pixelH);
+
+class FrameLoop {
+ public:
+  static constexpr double kNever = std::numeric_limits<double>::infinity();
+  // Once nothing has been drawn for this long, the renderer lets go of what the last frame did
+  // without.
+  static constexpr double kSettleMs = 250;
+
+  struct Hooks {
+    // A key-down that belongs to the window (full screen): true when taken, so it never
+    // reaches the game.
+    std::function<bool(const SDL_KeyboardEvent&)> windowKey;
+    // A frame has been drawn and is about to be presented (a check may read it back).
+    std::function<void()> drawn;
+  };
+
+  // `now` is the real time (ms) the loop starts at. The display's refresh rate (`hz`, 0 when
+  // unknown) caps how often frames are presented: never more often than the logic steps.
+  FrameLoop(rt::Runtime& runtime, SDL_Window* window, SDL_Renderer* sdl, SdlRenderer& renderer, double now,
+            int hz, Hooks hooks = {});
+
+  // One event from SDL's queue, at real time `now`. Input is handed to the game at once, on a
+  // clock brought up to `now`. False when the event asks to quit.
+  bool handle(const SDL_Event& e, double now);
+  // Something else changed the game (a script line): a frame is owed.
+  void touched() { owed_ = true; }
+  // At real time `now`: runs the clock up to it, draws and presents if anything changed.
+  void frame(double now);
+  // Draws and presents if anything changed, leaving the clock alone (for a caller that runs
+  // the clock itself).
+  void show(double now);
+  // When frame() must run next: at once when a frame is owed by input or the window (but
+  // never sooner than a frame period after the last one), at the next logic step while
+  // anything animates, at the next delayed call otherwise, kNever when nothing is scheduled.
+  double deadline() const;
+
+  bool paused() const { return paused_; }
+  double period() const { return period_; }
+  std::uint64_t framesPresented() const { return presented_; }
+
+ private:
+  void see(double now, int change);
+  void advance(double now);
+
+  rt::Runtime& rt_;
+  SDL_Window* window_;
+  SDL_Renderer* sdl_;
+  SdlRenderer& renderer_;
+  Hooks hooks_;
+  PointerInput pointer_;
+  FrameClock clock_;
+  Visibility visibility_;
+  double period_;
+  double lastFrame_;  // when the last frame() began
+  double lastDrawn_;  // when a frame was last presented
+  bool settled_ = true;
+  bool paused_ = false;
+  bool owed_ = true;  // the first frame, and then whatever input or the window asks for
+  std::uint64_t presented_ = 0;
+};
+
+}  // namespace platform
