@@ -31,11 +31,11 @@ struct Counting final : rt::Renderer {
   void fillRect(const rt::Rect&, rt::Color, double) override {}
   void drawMesh(const std::string&, double, double, const std::vector<rt::MeshVertex>&,
                 const std::vector<int>&, double) override {}
-  bool beginLayer(int, std::uint64_t version, const rt::Rect&) override {
+  LayerDraw beginLayer(int, std::uint64_t version, const rt::Rect&, double) override {
     ++layers;
-    if (!kept.insert(version).second) return false;
+    if (!kept.insert(version).second) return LayerDraw::Kept;
     ++layersDrawn;
-    return true;
+    return LayerDraw::Make;
   }
   bool showsLastFrame() const override { return true; }
 };

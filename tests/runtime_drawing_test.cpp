@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -37,16 +38,18 @@ class Recorder final : public rt::Renderer {
   bool keeps = false;
   bool inLayer = false;
 
-  void drawImage(const std::string& image, const rt::Rect&, double) override {
+  void drawImage(const std::string& image, const rt::Rect&, double alpha) override {
     calls.push_back("image " + image);
+    alphas.push_back(alpha);
   }
+  std::vector<double> alphas;  // of each image drawn
   void drawText(const rt::TextDraw& d) override { calls.push_back("text " + *d.text); }
   void fillRect(const rt::Rect&, rt::Color, double) override { calls.push_back("fill"); }
   void drawMesh(const std::string& image, double, double, const std::vector<rt::MeshVertex>&,
                 const std::vector<int>&, double) override {
     calls.push_back("mesh " + image);
   }
-  bool beginLayer(int slot, std::uint64_t version, const rt::Rect&) override {
+  LayerDraw beginLayer(int slot, std::uint64_t version, const rt::Rect&, double) override {
     EXPECT_FALSE(inLayer) << "layers nest";
     inLayer = true;
     if (static_cast<std::size_t>(slot) >= layers.size()) layers.resize(static_cast<std::size_t>(slot) + 1);
@@ -54,7 +57,7 @@ class Recorder final : public rt::Renderer {
     const bool show = makes && l.kept && l.version == version;
     l = {version, true};
     calls.push_back("begin " + std::to_string(slot) + (show ? " show" : " draw"));
-    return !show;
+    return show ? LayerDraw::Kept : makes ? LayerDraw::Make : LayerDraw::Straight;
   }
   void endLayer() override {
     EXPECT_TRUE(inLayer) << "end without begin";
@@ -88,10 +91,19 @@ class Recorder final : public rt::Renderer {
     return {area->x - reach, area->y - reach, area->w + 2 * reach, area->h + 2 * reach};
   }
   double reach = 0;  // how far beyond a part drawing may land in it
+  bool clipsCalls = true;
+  bool clipCall(const rt::Rect* within) override {
+    if (!clipsCalls) return false;
+    if (within)
+      calls.push_back("within " + std::to_string(static_cast<int>(std::max(0.0, within->x))) + ".." +
+                      std::to_string(static_cast<int>(std::min(800.0, within->right()))));
+    return true;
+  }
 
   std::vector<std::string> take() {
     std::vector<std::string> out;
     out.swap(calls);
+    alphas.clear();
     return out;
   }
 };
@@ -277,8 +289,8 @@ TEST_F(Drawing, WithoutLayerPicturesOnlyTheCallsTouchingAChangeAreSent) {
   // From where no tile lies to where it overlaps two of the eight: only those two are sent.
   walker->x = 10;
   walker->y = 40;
-  EXPECT_EQ(frame(), (Calls{"clip 0,100 50x50", "begin 0 draw", "end", "clip 10,40 50x50", "begin 0 draw",
-                            "image tile0", "image tile1", "end", "image walker", "unclip"}));
+  EXPECT_EQ(frame(), (Calls{"clip 0,100 50x50", "clip 10,40 50x50", "image tile0", "image tile1",
+                            "image walker", "unclip"}));
 }
 
 TEST_F(Drawing, WhatMayLandInAPartIsSentThoughItLiesJustBeyondIt) {
@@ -304,6 +316,85 @@ TEST_F(Drawing, AChangeOverMostOfTheStageIsOneWholeFrame) {
   frame();
   bg->alpha = 0.9;
   EXPECT_EQ(frame(), Calls{"image bg"});
+}
+
+// ---- Fading groups: a subtree whose root is below full alpha shows as one picture would
+
+struct Fading : Drawing {
+  // A screen: an opaque background (over all of the stage unless told otherwise) and a sprite.
+  std::shared_ptr<rt::DisplayObject> screen(const std::string& name, double alpha, double w = 800) {
+    auto s = std::make_shared<rt::DisplayObject>(rt);
+    auto bg = std::make_shared<rt::Bitmap>(rt, "opaque_" + name, w, 500);
+    auto sprite = std::make_shared<rt::Bitmap>(rt, name + "_sprite", 50, 50);
+    s->addChild(bg);
+    s->addChild(sprite);
+    s->alpha = alpha;
+    root->addChild(s);
+    return s;
+  }
+  // The alpha each image was drawn at, by name.
+  std::map<std::string, double> drawn() {
+    rt.render(out);
+    std::map<std::string, double> a;
+    for (std::size_t i = 0, k = 0; i < out.calls.size(); ++i)
+      if (out.calls[i].rfind("image ", 0) == 0) a[out.calls[i].substr(6)] = out.alphas[k++];
+    out.take();
+    return a;
+  }
+};
+
+TEST_F(Fading, AScreenFadingInOverAnotherCrossFadesWithItInsteadOfShowingTheBackdrop) {
+  add("opaque_backdrop", 0, 0, false, 800);
+  screen("title", 0.25);
+  screen("select", 0.75);
+  const auto a = drawn();
+  EXPECT_EQ(a.count("opaque_backdrop"), 0u) << "hidden beneath the screen shown whole under the other";
+  EXPECT_DOUBLE_EQ(a.at("opaque_title"), 1.0);  // 0.25 / (1 - 0.75): the two add up
+  EXPECT_DOUBLE_EQ(a.at("title_sprite"), 1.0);
+  EXPECT_DOUBLE_EQ(a.at("opaque_select"), 0.75);
+  EXPECT_DOUBLE_EQ(a.at("select_sprite"), 0.75);
+}
+
+TEST_F(Fading, AScreenCrossFadesWhereItCoversAndLetsTheBackdropShowElsewhere) {
+  add("opaque_backdrop", 0, 0, false, 800);
+  screen("title", 0.25);
+  screen("level", 0.5, 700);  // beside it, the backdrop: the title fades over it as it is
+  rt.render(out);
+  std::vector<std::string> title;
+  for (std::size_t i = 0, k = 0; i < out.calls.size(); ++i) {
+    if (out.calls[i].rfind("image ", 0) != 0) continue;
+    const double a = out.alphas[k++];
+    if (out.calls[i] == "image opaque_title") title.push_back(out.calls[i - 1] + " at " + std::to_string(a));
+  }
+  EXPECT_EQ(title, (std::vector<std::string>{"within 0..700 at 0.500000", "within 700..800 at 0.250000"}));
+  out.take();
+  out.clipsCalls = false;  // a renderer that cannot: drawn once, as it is
+  const auto a = drawn();
+  EXPECT_DOUBLE_EQ(a.at("opaque_title"), 0.25);
+}
+
+TEST_F(Fading, WithinAFadingGroupWhatItsOwnOpaquePicturesHideStaysHidden) {
+  // A board fading out: a cleared tile at the bottom, the ground over it in four pieces, and
+  // the cells over those; and a sprite of another, unfaded part of the tree beside it.
+  auto level = std::make_shared<rt::DisplayObject>(rt);
+  level->alpha = 0.5;
+  root->addChild(level);
+  auto tile = [&](const std::string& name, double x, double y, double size) {
+    auto b = std::make_shared<rt::Bitmap>(rt, name, size, size);
+    b->x = x;
+    b->y = y;
+    level->addChild(b);
+  };
+  tile("opaque_cleared", 50, 50, 50);
+  for (int i = 0; i < 4; ++i)
+    tile("opaque_ground" + std::to_string(i), 25 + 50 * (i % 2), 25 + 50 * (i / 2), 50);
+  tile("translucent", 60, 60, 20);
+  tile("opaque_cell", 50, 50, 50);
+  const auto a = drawn();
+  EXPECT_EQ(a.count("opaque_cleared"), 0u) << "beneath the ground, all four pieces together";
+  EXPECT_EQ(a.count("translucent"), 0u) << "beneath the cell";
+  EXPECT_EQ(a.count("opaque_ground0"), 1u) << "partly beneath the cell only";
+  EXPECT_DOUBLE_EQ(a.at("opaque_cell"), 0.5);
 }
 
 // ---- When a frame is drawn at all

@@ -56,11 +56,18 @@ class Renderer {
   // Layers: a run of drawing calls that seldom changes, which a renderer that keeps pictures
   // between frames may keep as one. `slot` is the run's place among this frame's layers,
   // `version` a digest of its calls (equal digests: the same picture), `area` the part of the
-  // stage they cover. Returns true when the renderer wants the run's calls now, false when it
-  // shows the picture it kept; endLayer() follows either way. By default every call is drawn.
-  virtual bool beginLayer(int slot, std::uint64_t version, const Rect& area) {
-    (void)slot, (void)version, (void)area;
-    return true;
+  // stage they cover, `alpha` the alpha the whole run is shown at (a fading screen's): its
+  // picture is made of the calls drawn at their alpha divided by it, then shown at it, as a
+  // faded picture of the whole rather than of each part over the others. The answer says what
+  // the renderer does with the calls that follow, up to endLayer(), which follows either way.
+  enum class LayerDraw {
+    Kept,      // it shows the picture it kept: the calls are not sent
+    Make,      // the calls make its picture (each at its alpha divided by the run's)
+    Straight,  // the calls go straight to the output, each at its own alpha
+  };
+  virtual LayerDraw beginLayer(int slot, std::uint64_t version, const Rect& area, double alpha) {
+    (void)slot, (void)version, (void)area, (void)alpha;
+    return LayerDraw::Straight;
   }
   virtual void endLayer() {}
   // Whether the renderer keeps pictures of layers at all; one that does not draws every run
@@ -94,6 +101,14 @@ class Renderer {
   // sent, so the part shows exactly what a whole frame would.
   virtual bool keepsPicture() const { return false; }
   virtual Rect clipTo(const Rect* area) { return area ? *area : Rect{}; }
+  // Drawing that follows, up to clipCall(nullptr), lands only within `within` too (in design
+  // coordinates; a part of one call shown at another alpha than the rest of it). Where two
+  // such parts of a call meet, every pixel goes to exactly one of them. False when the
+  // renderer cannot: the call is then drawn once, whole.
+  virtual bool clipCall(const Rect* within) {
+    (void)within;
+    return false;
+  }
   // Whether the output still shows the last frame drawn through this renderer, as it was:
   // nothing since resized, rescaled, exposed or lost. Then a frame of the same drawing calls
   // is not drawn (nor presented) at all.

@@ -42,7 +42,7 @@ std::string permissionWord(PermissionStatus s);  // "granted", "denied", "unknow
 std::optional<PermissionStatus> parsePermission(std::string_view word);
 
 class Runtime;
-class LayerRouter;
+class DrawPlanner;
 
 // A one-shot timer that can be started again after it fired.
 class Timer {
@@ -319,7 +319,7 @@ class Runtime {
     bool done = false;
   };
   void runFrame();
-  bool draw(LayerRouter& router, Renderer& renderer, bool whole);
+  bool draw(DrawPlanner& planner, Renderer& renderer, bool whole);
   void finishTween(std::uint64_t id);
   void registerClip(Clip* clip, bool onStage);
   static double& prop(DisplayObject& o, TweenProp p);
@@ -337,9 +337,9 @@ class Runtime {
   std::uint64_t nextTweenId_ = 1;
   std::vector<std::weak_ptr<DisplayObject>> clips_;  // clips on the screen
   std::vector<std::weak_ptr<DisplayObject>> clipScratch_;
-  // Sorts each frame's drawing into cached layers and the rest; kept to reuse its storage.
-  std::unique_ptr<LayerRouter> layers_;
-  std::unique_ptr<LayerRouter> wholeLayers_;  // renderWhole()'s, so that it forgets nothing of render()'s
+  // Plans each frame's drawing (draw_planner.h); kept to reuse its storage.
+  std::unique_ptr<DrawPlanner> layers_;
+  std::unique_ptr<DrawPlanner> wholeLayers_;  // renderWhole()'s, so that it forgets nothing of render()'s
   struct KeyListener {
     std::string key;
     std::weak_ptr<const void> owner;

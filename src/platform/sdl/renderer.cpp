@@ -278,15 +278,33 @@ void SdlRenderer::flushClear() {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
   if (clipped_) {
+    SDL_RenderSetClipRect(renderer_, &clip_);
     SDL_RenderFillRect(renderer_, &clip_);  // a clear would ignore the clip
   } else {
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_RenderClear(renderer_);
   }
+  if (callClipped_) restoreClip();
 }
 
 void SdlRenderer::restoreClip() {
-  SDL_RenderSetClipRect(renderer_, clipped_ ? &clip_ : nullptr);
+  SDL_RenderSetClipRect(renderer_, callClipped_ ? &callClip_ : clipped_ ? &clip_ : nullptr);
+}
+
+bool SdlRenderer::clipCall(const rt::Rect* within) {
+  callClipped_ = within != nullptr;
+  callHidden_ = false;
+  if (within) {
+    // Rounded to the nearest pixel edge on every side, so pieces that meet share it exactly.
+    auto edge = [](double v) { return static_cast<int>(std::lround(v)); };
+    const int x0 = edge(within->x * sx_ - ox_), y0 = edge(within->y * sy_ - oy_);
+    const int x1 = edge(within->right() * sx_ - ox_), y1 = edge(within->bottom() * sy_ - oy_);
+    callClip_ = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    if (clipped_ && !SDL_IntersectRect(&callClip_, &clip_, &callClip_)) callClip_ = {0, 0, 0, 0};
+    callHidden_ = callClip_.w <= 0 || callClip_.h <= 0;
+  }
+  restoreClip();
+  return true;
 }
 
 bool SdlRenderer::showsLastFrame() const {
@@ -563,7 +581,7 @@ SDL_FRect SdlRenderer::partOf(const SDL_FRect& whole, const Cached& c) {
 }
 
 void SdlRenderer::drawImage(const std::string& name, const rt::Rect& dest, double alpha) {
-  if (alpha <= 0 || dest.w == 0 || dest.h == 0) return;
+  if (alpha <= 0 || dest.w == 0 || dest.h == 0 || callHidden_) return;
   Cached* c = image(name, pixelSize(dest.w, sx_), pixelSize(dest.h, sy_));
   if (!c->texture) return;
   const std::uint8_t a = alphaByte(alpha);
@@ -596,7 +614,7 @@ void SdlRenderer::drawImage(const std::string& name, const rt::Rect& dest, doubl
 
 void SdlRenderer::fillRect(const rt::Rect& dest, rt::Color color, double alpha) {
   std::uint8_t a = alphaByte(alpha * color.a / 255.0);
-  if (a == 0 || dest.w <= 0 || dest.h <= 0) return;
+  if (a == 0 || dest.w <= 0 || dest.h <= 0 || callHidden_) return;
   flushClear();
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, a);
@@ -604,20 +622,23 @@ void SdlRenderer::fillRect(const rt::Rect& dest, rt::Color color, double alpha) 
   SDL_RenderFillRectF(renderer_, &r);
 }
 
-bool SdlRenderer::beginLayer(int slot, std::uint64_t version, const rt::Rect& area) {
+rt::Renderer::LayerDraw SdlRenderer::beginLayer(int slot, std::uint64_t version, const rt::Rect& area,
+                                                double alpha) {
   if (targetsLost_.exchange(false))
     for (Layer& l : layers_) l.valid = false;
   // Layers do not nest, and a renderer without target textures simply draws every call.
-  if (!makesLayers() || drawingLayer_ >= 0 || slot < 0 || !SDL_RenderTargetSupported(renderer_)) return true;
+  if (!makesLayers() || drawingLayer_ >= 0 || slot < 0 || !SDL_RenderTargetSupported(renderer_))
+    return LayerDraw::Straight;
   const SDL_Rect px = layerPixels(area);
-  if (px.w <= 0 || px.h <= 0) return false;  // nothing of it can be seen
+  if (px.w <= 0 || px.h <= 0) return LayerDraw::Kept;  // nothing of it can be seen
+  layerAlpha_ = alpha;
 
   // Pictures are found by what they show, not by their slot: a layer that only moved up or
   // down the frame's order (another one came before it) is still shown from its picture.
   if (Layer* kept = findLayer(version, area)) {
     kept->lastUsed = frame_;
     showLayer(*kept);
-    return false;
+    return LayerDraw::Kept;
   }
 
   // A layer that changes every frame (a fade, a moving part) would be made every frame for one
@@ -626,7 +647,7 @@ bool SdlRenderer::beginLayer(int slot, std::uint64_t version, const rt::Rect& ar
     offered_.resize(static_cast<std::size_t>(slot) + 1, 0);
   const bool steady = offered_[static_cast<std::size_t>(slot)] == version;
   offered_[static_cast<std::size_t>(slot)] = version;
-  if (!steady && slot < builtSlots_) return true;
+  if (!steady && slot < builtSlots_) return LayerDraw::Straight;
   builtSlots_ = std::max(builtSlots_, slot + 1);
 
   // Into a picture not shown in this frame, this slot's own if it has one.
@@ -657,7 +678,7 @@ bool SdlRenderer::beginLayer(int slot, std::uint64_t version, const rt::Rect& ar
   flushClear();  // the frame's clear belongs to the output, not to the layer
   if (!layer.texture || SDL_SetRenderTarget(renderer_, layer.texture.get()) != 0) {
     layer.texture.reset();
-    return true;
+    return LayerDraw::Straight;
   }
   ++layerLoads_;
   layer.px = px;
@@ -671,7 +692,7 @@ bool SdlRenderer::beginLayer(int slot, std::uint64_t version, const rt::Rect& ar
   ox_ = px.x;
   oy_ = px.y;
   drawingLayer_ = static_cast<int>(&layer - layers_.data());
-  return true;
+  return LayerDraw::Make;
 }
 
 SDL_Rect SdlRenderer::layerPixels(const rt::Rect& area) const {
@@ -714,12 +735,9 @@ bool SdlRenderer::layerOpaque(int slot, std::uint64_t version, const rt::Rect& a
           l.px.w == px.w && l.px.h == px.h)
         found = &l;
   }
-  if (!found || !found->opaque) return false;
-  // Covers all of `area` only if the output shows all of it.
-  return px.x == static_cast<int>(std::floor(area.x * sx_)) &&
-         px.y == static_cast<int>(std::floor(area.y * sy_)) &&
-         px.x + px.w == static_cast<int>(std::ceil(area.right() * sx_)) &&
-         px.y + px.h == static_cast<int>(std::ceil(area.bottom() * sy_));
+  // The picture holds what the output shows of the area (the stage's part of it), which is all
+  // that hiding anything beneath it is about.
+  return found && found->opaque;
 }
 
 bool SdlRenderer::imageOpaque(const std::string& name, const rt::Rect& dest) {
@@ -811,15 +829,22 @@ TexturePtr SdlRenderer::opaqueTexture(const void* argb, int w, int h, int pitch)
 void SdlRenderer::showLayer(const Layer& layer) {
   int outW = 0, outH = 0;
   SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  const std::uint8_t a = alphaByte(layerAlpha_);
+  if (a == 0) return;
   const bool coversAll = layer.px.x == 0 && layer.px.y == 0 && layer.px.w >= outW && layer.px.h >= outH;
-  if (layer.opaque && coversAll) clearOwed_ = false;  // every pixel is about to be replaced
+  if (layer.opaque && a == 255 && coversAll) clearOwed_ = false;  // every pixel is about to be replaced
   flushClear();
   SDL_Texture* t = layer.texture.get();
-  SDL_SetTextureAlphaMod(t, 255);
-  if (layer.opaque)
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
-  else if (SDL_SetTextureBlendMode(t, premultiplied_) != 0)
+  SDL_SetTextureAlphaMod(t, a);
+  SDL_SetTextureColorMod(t, 255, 255, 255);
+  if (layer.opaque) {
+    SDL_SetTextureBlendMode(t, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  } else if (SDL_SetTextureBlendMode(t, premultiplied_) == 0) {
+    // Colours already multiplied by their alpha are faded by the colour too.
+    SDL_SetTextureColorMod(t, a, a, a);
+  } else {
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  }
   const SDL_Rect src{0, 0, layer.px.w, layer.px.h};
   SDL_RenderCopy(renderer_, t, &src, &layer.px);
 }
@@ -828,7 +853,7 @@ void SdlRenderer::drawMesh(const std::string& name, double pixelW, double pixelH
                            const std::vector<rt::MeshVertex>& vertices, const std::vector<int>& indices,
                            double alpha) {
   std::uint8_t a = alphaByte(alpha);
-  if (a == 0 || vertices.empty() || indices.size() < 3) return;
+  if (a == 0 || vertices.empty() || indices.size() < 3 || callHidden_) return;
   // Whole: the mesh's texture coordinates are over all of the art.
   Cached* c = image(name, pixelSize(pixelW, sx_), pixelSize(pixelH, sy_), false);
   if (!c->texture) return;
@@ -879,7 +904,7 @@ TTF_Font* SdlRenderer::font(bool bold, bool underline, int pixels) {
 }
 
 void SdlRenderer::drawText(const rt::TextDraw& d) {
-  if (d.text == nullptr || d.format == nullptr || d.alpha <= 0) return;
+  if (d.text == nullptr || d.format == nullptr || d.alpha <= 0 || callHidden_) return;
   flushClear();
   const rt::TextFormat& fmt = *d.format;
   const rt::Rect& box = d.box;
@@ -935,7 +960,8 @@ void SdlRenderer::drawText(const rt::TextDraw& d) {
                     static_cast<int>(std::ceil(boxY + boxH) - std::floor(boxY))};
       if (clip.w > 0 && clip.h > 0) {
         SDL_Rect shown = clip;
-        if (clipped_ && drawingLayer_ < 0 && !SDL_IntersectRect(&clip, &clip_, &shown)) shown = {0, 0, 0, 0};
+        const SDL_Rect* within = callClipped_ ? &callClip_ : clipped_ && drawingLayer_ < 0 ? &clip_ : nullptr;
+        if (within && !SDL_IntersectRect(&clip, within, &shown)) shown = {0, 0, 0, 0};
         if (shown.w > 0 && shown.h > 0) {
           SDL_RenderSetClipRect(renderer_, &shown);
           SDL_RenderCopyF(renderer_, c.texture.get(), nullptr, &dst);

@@ -51,7 +51,7 @@ class SdlRenderer final : public rt::Renderer {
                 double alpha) override;
   // Layers are kept as target textures at the output's pixel size, in the output's pixel grid,
   // so that a layer shows exactly what drawing its calls would.
-  bool beginLayer(int slot, std::uint64_t version, const rt::Rect& area) override;
+  LayerDraw beginLayer(int slot, std::uint64_t version, const rt::Rect& area, double alpha) override;
   void endLayer() override;
   bool layerOpaque(int slot, std::uint64_t version, const rt::Rect& area) const override;
   bool imageOpaque(const std::string& image, const rt::Rect& dest) override;
@@ -67,6 +67,7 @@ class SdlRenderer final : public rt::Renderer {
   // The output still holds the last frame shown, at the same size and scale, and no window
   // event since can have taken it.
   bool showsLastFrame() const override;
+  bool clipCall(const rt::Rect* within) override;
   void beginFrame() override { clear(); }
 
   // Cache sizes, for tests and for keeping an eye on memory.
@@ -178,6 +179,9 @@ class SdlRenderer final : public rt::Renderer {
   double shownSx_ = 0, shownSy_ = 0;
   bool clipped_ = false;
   SDL_Rect clip_{0, 0, 0, 0};  // the part being drawn, in output pixels
+  bool callClipped_ = false;   // within the part, a piece of one call (clipCall)
+  bool callHidden_ = false;    // that piece shows nothing of the part
+  SDL_Rect callClip_{0, 0, 0, 0};
   rt::Color clearColor_{0, 0, 0, 255};
   std::map<ImageKey, Cached> images_;
   std::map<TextKey, Cached, TextKeyLess> texts_;
@@ -191,6 +195,7 @@ class SdlRenderer final : public rt::Renderer {
   std::vector<std::uint64_t> offered_;  // per slot, the version asked for last time
   int builtSlots_ = 0;                  // slots below this had a picture made before
   int drawingLayer_ = -1;               // index in layers_ of the one being drawn into, or -1
+  double layerAlpha_ = 1;               // the layer being shown or made is shown at this
   SDL_BlendMode premultiplied_;
   Uint32 opaqueFormat_ = SDL_PIXELFORMAT_UNKNOWN;
   std::vector<SDL_Vertex> vertices_;  // reused by every mesh

@@ -1,0 +1,505 @@
+#include "draw_planner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "display.h"
+#include "runtime.h"
+
+namespace rt {
+
+namespace {
+
+constexpr std::uint64_t kBasis = 0xcbf29ce484222325ULL;
+constexpr std::size_t kMaxDamage = 12;
+const std::string kNoText;
+const Rect kStage{0, 0, Runtime::kDesignWidth, Runtime::kDesignHeight};
+
+std::uint64_t bitsOf(double v) {
+  std::uint64_t bits;
+  static_assert(sizeof bits == sizeof v);
+  std::memcpy(&bits, &v, sizeof bits);
+  return bits;
+}
+
+// What the stage shows of `r`.
+Rect onStage(const Rect& r) {
+  const double l = std::max(r.x, 0.0), t = std::max(r.y, 0.0);
+  return {l, t, std::min(r.right(), kStage.w) - l, std::min(r.bottom(), kStage.h) - t};
+}
+
+bool contains(const Rect& outer, const Rect& inner) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.right() <= outer.right() &&
+         inner.bottom() <= outer.bottom();
+}
+
+// What is left of `p` once `c` is taken away, as up to four rectangles.
+void subtract(const Rect& p, const Rect& c, std::vector<Rect>& out) {
+  constexpr double kSliver = 1e-9;
+  auto keep = [&](double x, double y, double r, double b) {
+    if (r - x > kSliver && b - y > kSliver) out.push_back({x, y, r - x, b - y});
+  };
+  if (c.x >= p.right() || c.right() <= p.x || c.y >= p.bottom() || c.bottom() <= p.y) {
+    out.push_back(p);
+    return;
+  }
+  const double top = std::max(p.y, c.y), bottom = std::min(p.bottom(), c.bottom());
+  keep(p.x, p.y, p.right(), top);
+  keep(p.x, bottom, p.right(), p.bottom());
+  keep(p.x, top, std::min(p.right(), c.x), bottom);
+  keep(std::max(p.x, c.right()), top, p.right(), bottom);
+}
+
+// Joins rectangles that share a whole edge, so a call is split into as few parts as may be.
+void join(std::vector<Rect>& rs) {
+  auto same = [](double a, double b) { return std::abs(a - b) < 1e-9; };
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (std::size_t i = 0; i < rs.size() && !joined; ++i)
+      for (std::size_t j = i + 1; j < rs.size() && !joined; ++j) {
+        Rect &a = rs[i], &b = rs[j];
+        const bool column =
+            same(a.x, b.x) && same(a.w, b.w) && (same(a.bottom(), b.y) || same(b.bottom(), a.y));
+        const bool row = same(a.y, b.y) && same(a.h, b.h) && (same(a.right(), b.x) || same(b.right(), a.x));
+        if (!column && !row) continue;
+        a = a.united(b);
+        rs.erase(rs.begin() + static_cast<std::ptrdiff_t>(j));
+        joined = true;
+      }
+  }
+}
+
+}  // namespace
+
+void DrawPlanner::plan(const DisplayObject& stage, const BannerService& banner) {
+  stage_ = &stage;
+  banner_ = &banner;
+  runs_.clear();
+  calls_.clear();
+  names_ = 0;
+  groups_ = 0;
+  mode_ = Mode::Plan;
+  open_ = false;
+  drawPass(stage, banner);
+}
+
+void DrawPlanner::pass(Renderer& target, const Rect* clip) {
+  target_ = &target;
+  clip_ = clip;
+  mode_ = Mode::Route;
+  open_ = false;
+  next_ = 0;
+  index_ = 0;
+  drawPass(*stage_, *banner_);
+}
+
+void DrawPlanner::drawPass(const DisplayObject& stage, const BannerService& banner) {
+  walk(stage, Transform{}, Walk{});
+  now_ = Walk{};
+  banner.draw(*this);
+  if (mode_ == Mode::Route && open_ && begun_) target_->endLayer();
+  open_ = false;
+}
+
+void DrawPlanner::walk(const DisplayObject& o, const Transform& parentT, const Walk& above) {
+  if (!o.visible) return;
+  Walk w = above;
+  w.alpha = above.alpha * o.alpha;
+  if (w.alpha <= 0) return;
+  w.inGroup = above.inGroup * o.alpha;
+  w.inLayer = above.inLayer * o.alpha;
+  // The outermost object below full alpha makes its subtree a fading group.
+  if (above.group == 0 && w.alpha < 1) {
+    w.group = ++groups_;
+    w.groupAlpha = w.alpha;
+    w.inGroup = 1;
+  }
+  // A layer's picture is made at the alpha below its outermost cached object, and shown at
+  // the alpha above it.
+  if (!above.cached && o.cacheAsBitmap) {
+    w.cached = true;
+    w.layerAlpha = above.alpha;
+    w.inLayer = o.alpha;
+  }
+  const Transform t = parentT.then(o.x, o.y, o.scaleX, o.scaleY);
+  now_ = w;
+  o.draw(*this, t, w.alpha);
+  for (const auto& c : o.children()) walk(*c, t, w);
+}
+
+bool DrawPlanner::unchanged(const Renderer& target) const {
+  if (&target != lastTarget_ || !target.showsLastFrame() || calls_.size() != lastCalls_.size()) return false;
+  for (std::size_t i = 0; i < calls_.size(); ++i)
+    if (calls_[i].digest != lastCalls_[i].digest || calls_[i].run != lastCalls_[i].run) return false;
+  return true;
+}
+
+bool DrawPlanner::covered(const Rect& area, int callGroup) {
+  const Rect shown = onStage(area);
+  if (shown.w <= 0 || shown.h <= 0) return true;
+  auto hides = [callGroup](const Cover& c) { return c.global || (callGroup != 0 && c.group == callGroup); };
+  for (const Cover& c : covers_)
+    if (hides(c) && contains(c.area, shown)) return true;
+  // Several covers together: take each away from what is left.
+  pieces_.assign(1, shown);
+  for (const Cover& c : covers_) {
+    if (!hides(c)) continue;
+    split_.clear();
+    for (const Rect& p : pieces_) subtract(p, c.area, split_);
+    pieces_.swap(split_);
+    if (pieces_.empty()) return true;
+  }
+  return false;
+}
+
+void DrawPlanner::uncoveredBy(const Rect& area, int coverGroup) {
+  pieces_.assign(1, onStage(area));
+  for (const Cover& c : covers_) {
+    if (c.group != coverGroup) continue;
+    split_.clear();
+    for (const Rect& p : pieces_) subtract(p, c.area, split_);
+    pieces_.swap(split_);
+    if (pieces_.empty()) return;
+  }
+  join(pieces_);
+}
+
+void DrawPlanner::split(Call& call, int coverGroup, double coveredAlpha) {
+  uncoveredBy(call.area, coverGroup);
+  if (pieces_.empty()) {
+    call.shownAlpha = coveredAlpha;
+    return;
+  }
+  const Rect shown = onStage(call.area);
+  if (pieces_.size() == 1 && std::abs(pieces_[0].w * pieces_[0].h - shown.w * shown.h) < 1e-6) return;
+  // The covered part is what is left of the call once the uncovered pieces are taken away.
+  rest_.assign(1, shown);
+  for (const Rect& u : pieces_) {
+    split_.clear();
+    for (const Rect& p : rest_) subtract(p, u, split_);
+    rest_.swap(split_);
+  }
+  join(rest_);
+  call.firstPiece = static_cast<int>(parts_.size());
+  for (const Rect& r : rest_) parts_.push_back({r, coveredAlpha});
+  for (const Rect& r : pieces_) parts_.push_back({r, call.shownAlpha});
+  call.pieces = static_cast<int>(parts_.size()) - call.firstPiece;
+}
+
+void DrawPlanner::addCover(const Rect& area, int coverGroup, double shownAlpha) {
+  covers_.push_back({area, coverGroup, shownAlpha >= 1});
+}
+
+bool DrawPlanner::prepare(Renderer& target) {
+  covers_.clear();
+  const bool straight = !target.makesLayers();
+  // From the top down. Below a fading group that covers the whole stage, what it fades over is
+  // shown as much less faded as makes the two add up (a cross-fade: neither dips to the
+  // backdrop), so `scale` grows on the way down.
+  // A group that covers only some of the stage does that where it covers.
+  double scale = 1;
+  int current = 0, partlyOver = 0;
+  double currentAlpha = 1, partialScale = 1;
+  int seenRun = -1;
+  parts_.clear();
+  auto leave = [&] {
+    if (current == 0) return;
+    const double shown = std::min(1.0, currentAlpha * scale);
+    if (shown >= 1) return;
+    const double under = 1 - shown > 1e-9 ? scale / (1 - shown) : 1e9;
+    if (covered(kStage, current)) {
+      scale = under;
+      partlyOver = 0;
+    } else if (std::any_of(covers_.begin(), covers_.end(),
+                           [&](const Cover& c) { return c.group == current; })) {
+      partlyOver = current;
+      partialScale = under;
+    }
+  };
+  for (std::size_t i = calls_.size(); i-- > 0;) {
+    Call& call = calls_[i];
+    if (call.group != current) {
+      leave();
+      current = call.group;
+      currentAlpha = call.unit;
+    }
+    call.firstPiece = -1;
+    call.pieces = 0;
+    call.shownAlpha = std::min(1.0, call.alpha * scale);
+    if (call.run >= 0 && call.run != seenRun) {
+      // Once per layer, at its top-most call. While its screen fades, or what lies over it
+      // does, a layer is drawn call by call, so that it shows exactly what its calls would,
+      // whatever of it its own pictures hide, and nothing is made for a picture that changes
+      // every frame.
+      seenRun = call.run;
+      Run& run = runs_[static_cast<std::size_t>(call.run)];
+      run.shownAlpha = std::min(1.0, run.alpha * scale);
+      run.straight = straight || partlyOver != 0 || scale != 1 || run.alpha < 1;
+      run.whole = !run.straight && target.layerKept(call.run, run.version, run.area);
+    }
+    const Run* inRun = call.run >= 0 ? &runs_[static_cast<std::size_t>(call.run)] : nullptr;
+    if (partlyOver != 0 && (!inRun || inRun->straight))
+      split(call, partlyOver, std::min(1.0, call.alpha * partialScale));
+    if (call.run >= 0) {
+      Run& run = runs_[static_cast<std::size_t>(call.run)];
+      if (run.whole) {
+        // A layer shown from its picture: as a whole, at its first call.
+        if (run.first != i) continue;
+        run.hidden = covered(run.area, call.group);
+        if (!run.hidden && target.layerOpaque(call.run, run.version, run.area) && call.inGroup >= 1)
+          addCover(run.area, call.group, run.shownAlpha);
+        continue;
+      }
+      // Drawn straight, or into a picture about to be made: call by call, so that what it
+      // hides is known as soon as it is drawn.
+      run.hidden = false;
+    }
+    call.hidden = covered(call.area, call.group);
+    if (call.hidden || call.image < 0 || call.inGroup < 1 ||
+        !target.imageOpaque(coverNames_[static_cast<std::size_t>(call.image)], call.area))
+      continue;
+    if (call.pieces == 0) {
+      addCover(call.area, call.group, call.shownAlpha);
+      continue;
+    }
+    for (int k = 0; k < call.pieces; ++k) {
+      const Piece& piece = parts_[static_cast<std::size_t>(call.firstPiece + k)];
+      addCover(piece.within, call.group, piece.alpha);
+    }
+  }
+  for (Call& call : calls_)
+    if (call.run >= 0 && runs_[static_cast<std::size_t>(call.run)].whole)
+      call.hidden = runs_[static_cast<std::size_t>(call.run)].hidden;
+
+  damage_.clear();
+  bool partial = &target == lastTarget_ && target.keepsPicture() && calls_.size() == lastCalls_.size();
+  for (std::size_t i = 0; partial && i < runs_.size(); ++i)
+    partial = runs_[i].hidden || target.layerKept(static_cast<int>(i), runs_[i].version, runs_[i].area);
+  double damaged = 0;
+  for (std::size_t i = 0; partial && i < calls_.size(); ++i) {
+    // Something that came out from under a cover is drawn again too, though it is unchanged.
+    const Call &now = calls_[i], &then = lastCalls_[i];
+    if (now.digest == then.digest && now.hidden == then.hidden && now.shownAlpha == then.shownAlpha) continue;
+    addDamage(then.area);
+    addDamage(now.area);
+    partial = damage_.size() <= kMaxDamage;
+  }
+  for (const Rect& d : damage_) damaged += d.w * d.h;
+  // Past half the stage one whole pass is cheaper than several clipped ones.
+  return partial && damaged <= 0.5 * kStage.w * kStage.h;
+}
+
+void DrawPlanner::shown(const Renderer& target) {
+  lastTarget_ = &target;
+  calls_.swap(lastCalls_);
+}
+
+double DrawPlanner::routedAlpha(double alpha) const {
+  if (current_ >= calls_.size()) return alpha;
+  const Call& call = calls_[current_];
+  return call.run >= 0 && layerDraw_ == LayerDraw::Make ? call.inLayer : call.shownAlpha;
+}
+
+template <class Draw>
+void DrawPlanner::route(Draw&& draw) {
+  const Call* call = current_ < calls_.size() ? &calls_[current_] : nullptr;
+  const bool whole =
+      call == nullptr || call->pieces == 0 || (call->run >= 0 && layerDraw_ == LayerDraw::Make);
+  if (whole || !target_->clipCall(nullptr)) {
+    draw(routedAlpha(1));
+    return;
+  }
+  // Each part within its own bounds; where a part's edge is the call's own, it goes on beyond
+  // it, so that nothing the call draws past its area is cut off.
+  const Rect shown = onStage(call->area);
+  constexpr double kBeyond = 4;
+  for (int k = 0; k < call->pieces; ++k) {
+    const Piece& piece = parts_[static_cast<std::size_t>(call->firstPiece + k)];
+    const Rect& r = piece.within;
+    const double l = std::abs(r.x - shown.x) < 1e-9 ? r.x - kBeyond : r.x;
+    const double t = std::abs(r.y - shown.y) < 1e-9 ? r.y - kBeyond : r.y;
+    const double rt = std::abs(r.right() - shown.right()) < 1e-9 ? r.right() + kBeyond : r.right();
+    const double b = std::abs(r.bottom() - shown.bottom()) < 1e-9 ? r.bottom() + kBeyond : r.bottom();
+    const Rect within{l, t, rt - l, b - t};
+    target_->clipCall(&within);
+    draw(piece.alpha);
+  }
+  target_->clipCall(nullptr);
+}
+
+void DrawPlanner::drawImage(const std::string& image, const Rect& dest, double alpha) {
+  if (!take(dest)) return;
+  if (mode_ == Mode::Route) {
+    route([&](double a) { target_->drawImage(image, dest, a); });
+    return;
+  }
+  mix(1), mix(image), mix(dest);
+  endCall(dest, alpha);
+  // Whole and opaque at its group's alpha, a picture may hide what lies beneath it. Its name is
+  // copied into strings kept from frame to frame, so no allocation follows.
+  if (calls_.back().inGroup >= 1 && dest.w > 0 && dest.h > 0) {
+    if (names_ == coverNames_.size()) coverNames_.emplace_back();
+    coverNames_[names_].assign(image);
+    calls_.back().image = static_cast<int>(names_++);
+  }
+}
+
+void DrawPlanner::drawText(const TextDraw& d) {
+  if (!take(d.box)) return;
+  if (mode_ == Mode::Route) {
+    route([&](double a) {
+      TextDraw routed = d;
+      routed.alpha = a;
+      target_->drawText(routed);
+    });
+    return;
+  }
+  mix(2), mix(d.text ? *d.text : kNoText), mix(d.box), mix(d.scaleX), mix(d.scaleY);
+  if (d.format) {
+    const TextFormat& f = *d.format;
+    mix(f.font), mix(f.size), mix(f.bold), mix(f.underline), mix(f.center), mix(f.color);
+  }
+  mix(d.border), mix(d.borderColor), mix(d.background), mix(d.backgroundColor), mix(d.wordWrap);
+  endCall(d.box, d.alpha);
+}
+
+void DrawPlanner::fillRect(const Rect& dest, Color color, double alpha) {
+  if (!take(dest)) return;
+  if (mode_ == Mode::Route) {
+    route([&](double a) { target_->fillRect(dest, color, a); });
+    return;
+  }
+  mix(3), mix(dest), mix(color);
+  endCall(dest, alpha);
+}
+
+void DrawPlanner::drawMesh(const std::string& image, double pixelW, double pixelH,
+                           const std::vector<MeshVertex>& vertices, const std::vector<int>& indices,
+                           double alpha) {
+  if (vertices.empty()) return;
+  Rect box{vertices[0].x, vertices[0].y, 0, 0};
+  for (const auto& v : vertices) box = box.united({v.x, v.y, 0, 0});
+  if (!take(box)) return;
+  if (mode_ == Mode::Route) {
+    route([&](double a) { target_->drawMesh(image, pixelW, pixelH, vertices, indices, a); });
+    return;
+  }
+  mix(4), mix(image), mix(pixelW), mix(pixelH);
+  for (const auto& v : vertices) mix(v.x), mix(v.y), mix(v.u), mix(v.v);
+  for (int i : indices) mix(i);
+  endCall(box, alpha);
+}
+
+bool DrawPlanner::take(const Rect& area) {
+  if (!area.overlaps(kStage)) return false;
+  if (mode_ == Mode::Plan) {
+    const std::size_t index = calls_.size();
+    const bool cached = now_.cached;
+    if (cached && (!open_ || !touching(runs_.back().area, area) || runs_.back().alpha != now_.layerAlpha))
+      runs_.push_back({kBasis, area, index, now_.layerAlpha});
+    else if (cached)
+      runs_.back().area = runs_.back().area.united(area);
+    open_ = cached;
+    digest_ = kBasis;
+    return true;
+  }
+  const bool cached = now_.cached;
+  const std::size_t index = index_++;
+  current_ = index;
+  const bool runStarts = next_ < runs_.size() && runs_[next_].first == index;
+  if (open_ && (!cached || runStarts)) {
+    if (begun_) target_->endLayer();
+    open_ = false;
+  }
+  if (cached && !open_) {
+    // A draw() that drew differently the second time gets no layer rather than a wrong one.
+    if (!runStarts) {
+      layerDraw_ = LayerDraw::Straight;
+      return clip_ == nullptr || touching(area, *clip_);
+    }
+    const Run& run = runs_[next_];
+    begun_ = !run.hidden && !run.straight;
+    layerDraw_ = run.hidden ? LayerDraw::Kept
+                 : begun_
+                     ? target_->beginLayer(static_cast<int>(next_), run.version, run.area, run.shownAlpha)
+                     : LayerDraw::Straight;
+    ++next_;
+    open_ = true;
+  }
+  if (cached && layerDraw_ == LayerDraw::Kept) return false;
+  if (cached && layerDraw_ == LayerDraw::Make) return true;  // a picture is made whole
+  // Drawn straight to the output, a call of a layer is sent to a part only if it touches it, as
+  // any other call.
+  if (index < calls_.size() && calls_[index].hidden) return false;
+  return clip_ == nullptr || touching(area, *clip_);
+}
+
+void DrawPlanner::endCall(const Rect& area, double alpha) {
+  // Worked out down the tree rather than divided back, so that they are the same to the bit
+  // from frame to frame of a fade (an object's draw() may still draw at another alpha).
+  const double other = alpha == now_.alpha ? 1 : alpha / now_.alpha;
+  Call call;
+  call.area = area;
+  call.run = now_.cached ? static_cast<int>(runs_.size()) - 1 : -1;
+  call.group = now_.group;
+  call.alpha = alpha;
+  call.inGroup = now_.inGroup * other;
+  call.inLayer = now_.inLayer * other;
+  call.unit = now_.groupAlpha;
+  call.shownAlpha = alpha;
+  // The call's digest has its alpha; a layer's picture, made of its calls at their alpha
+  // within it, has that instead, so a fading screen keeps the pictures it has.
+  const std::uint64_t base = digest_;
+  word(bitsOf(call.inLayer));
+  const std::uint64_t inLayer = digest_;
+  digest_ = base;
+  word(bitsOf(alpha));
+  call.digest = digest_;
+  calls_.push_back(call);
+  if (now_.cached) {
+    std::uint64_t& v = runs_.back().version;
+    v = (v ^ inLayer) * 0x100000001b3ULL;
+    v ^= v >> 29;
+  }
+}
+
+void DrawPlanner::addDamage(Rect r) {
+  // Only what the stage shows, and apart from every other damaged area (joined when touching).
+  r = onStage(r);
+  if (r.w <= 0 || r.h <= 0) return;
+  for (std::size_t i = 0; i < damage_.size();) {
+    if (touching(damage_[i], r)) {
+      r = r.united(damage_[i]);
+      damage_.erase(damage_.begin() + static_cast<std::ptrdiff_t>(i));
+      i = 0;
+    } else {
+      ++i;
+    }
+  }
+  damage_.push_back(r);
+}
+
+bool DrawPlanner::touching(const Rect& a, const Rect& b) {
+  return a.x <= b.right() && b.x <= a.right() && a.y <= b.bottom() && b.y <= a.bottom();
+}
+
+void DrawPlanner::word(std::uint64_t v) {
+  digest_ = (digest_ ^ v) * 0x100000001b3ULL;
+  digest_ ^= digest_ >> 29;
+}
+
+void DrawPlanner::mix(const std::string& s) {
+  word(s.size());
+  for (unsigned char c : s) word(c);
+}
+
+void DrawPlanner::mix(double v) {
+  word(bitsOf(v));
+}
+
+void DrawPlanner::mix(Color c) {
+  word((std::uint64_t{c.r} << 24) | (std::uint64_t{c.g} << 16) | (std::uint64_t{c.b} << 8) | c.a);
+}
+
+}  // namespace rt
