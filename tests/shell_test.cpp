@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -686,6 +687,7 @@ TEST(ShellSwingIn, PosesProjectToTheExpectedCorners) {
       {1, -71, 15.754, 1.92108, 0},
       {40, -71, 15.754, 1.92108, 0},
       {50, -35.5, 7.877, 0.96054, 0.5},
+      {59, -3.55, 0.7877, 0.096054, 0.95},
       {60, 0, 0, 0, 1},
       {75, 0, 0, 0, 1},
   };
@@ -702,9 +704,20 @@ TEST(ShellSwingIn, PosesProjectToTheExpectedCorners) {
       EXPECT_NEAR(corners[i][0], e[0], 1e-3) << "corner " << i;
       EXPECT_NEAR(corners[i][1], e[1], 1e-3) << "corner " << i;
     }
-    // What reaches the renderer: a 13 x 13 grid whose outer vertices are those corners.
     ArtRecorder r;
     g.runtime.render(r);
+    if (c.rx == 0) {
+      // Flat, what reaches the renderer is the picture itself, between those corners.
+      EXPECT_EQ(r.meshes, 0);
+      const auto panels = std::count_if(r.pictures.begin(), r.pictures.end(), [&](const auto& p) {
+        return p.image == "title_panel" && std::abs(p.dest.x - corners[0][0]) < 1e-9 &&
+               std::abs(p.dest.y - corners[0][1]) < 1e-9 && std::abs(p.dest.right() - corners[2][0]) < 1e-9 &&
+               std::abs(p.dest.bottom() - corners[2][1]) < 1e-9;
+      });
+      EXPECT_EQ(panels, 1);
+      continue;
+    }
+    // Turned, a 13 x 13 grid whose outer vertices are those corners.
     ASSERT_EQ(r.meshes, 1);
     EXPECT_EQ(r.pixelW, 360);
     EXPECT_EQ(r.pixelH, 240);

@@ -1,7 +1,8 @@
 #pragma once
 
 // The title's inner panel picture, drawn through the root's perspective in the pose that the
-// title's timeline frame gives it: a swing-in from frame 40 to 60, flat from then on.
+// title's timeline frame gives it: a swing-in from frame 40 to 60 (a mesh of the turned
+// picture), flat from then on (the picture itself, one design pixel lower).
 
 #include <array>
 #include <memory>
@@ -34,6 +35,9 @@ class ProjectedPanel : public rt::DisplayObject {
   // The pose at a timeline frame: the first pose up to frame 40, then moving evenly through
   // the eight poses (pose i at frame 40 + 20 i / 7), the last from frame 60 on.
   static Pose poseAtFrame(int frame);
+  // Whether a pose leaves the picture in the stage's plane, unturned: then it is drawn as an
+  // ordinary picture, not as a mesh.
+  static bool flat(const Pose& pose);
 
   // The four corners of the picture on the stage (top-left, top-right, bottom-right,
   // bottom-left) in a pose, for a picture whose panel stands at stage position (ox, oy).
