@@ -58,7 +58,6 @@ bool same(rt::Color a, rt::Color b) {
 
 TEST(TitlePanelDrawing, FlatItIsThePictureItselfWhereItStands) {
   Title t;
-  t.pose(game::ProjectedPanel::kLastFrame);
   // The picture of the panel, one design pixel below where the clip file puts it.
   rt::Bitmap picture(t.game.runtime, t.panel.image, t.panel.rect.w, t.panel.rect.h);
   const rt::Transform at = t.transform.then(t.panel.rect.x, t.panel.rect.y + 1, 1, 1);
@@ -66,8 +65,15 @@ TEST(TitlePanelDrawing, FlatItIsThePictureItselfWhereItStands) {
     SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h));
     platform::Canvas want(assets(), s.w, s.h), got(assets(), s.w, s.h), parts(assets(), s.w, s.h);
     t.draw(picture, at, want);
-    t.draw(t.panel, t.transform, got);
-    t.draw(t.panel, t.transform, parts, 5);
+    // As in the game, the last turned pose comes first: its raster of the art serves the picture,
+    // so the panel is never held twice.
+    for (int frame : {game::ProjectedPanel::kLastFrame - 1, game::ProjectedPanel::kLastFrame}) {
+      t.pose(frame);
+      t.draw(t.panel, t.transform, got);
+      t.draw(t.panel, t.transform, parts, 5);
+    }
+    EXPECT_EQ(got.stats().cachedImages, 1u);
+    EXPECT_EQ(got.stats().imageRasterisations, 1u);
     int differ = 0, differInParts = 0;
     for (int y = 0; y < s.h; ++y)
       for (int x = 0; x < s.w; ++x) {
