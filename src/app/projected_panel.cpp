@@ -5,6 +5,15 @@
 
 namespace game {
 
+namespace {
+
+// Whether a pose leaves the picture unturned in the stage's own plane.
+bool flat(const Pose& pose) {
+  return pose.rotationX == 0 && pose.rotationY == 0 && pose.rotationZ == 0 && pose.offsetZ == 0;
+}
+
+}  // namespace
+
 const Vec3 ProjectedPanel::kPivot{128.05, 320.2, -17.55};
 
 ProjectedPanel::ProjectedPanel(rt::Runtime& runtime, std::string img, rt::Rect r,
@@ -72,10 +81,6 @@ rt::Rect ProjectedPanel::contentRect() const {
     b = std::max(b, p[1]);
   }
   return {l - t.tx, top - t.ty, r - l, b - top};
-}
-
-bool ProjectedPanel::flat(const Pose& pose) {
-  return pose.rotationX == 0 && pose.rotationY == 0 && pose.rotationZ == 0 && pose.offsetZ == 0;
 }
 
 void ProjectedPanel::draw(rt::Renderer& renderer, const rt::Transform& t, double alpha) const {

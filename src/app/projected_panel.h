@@ -35,9 +35,6 @@ class ProjectedPanel : public rt::DisplayObject {
   // The pose at a timeline frame: the first pose up to frame 40, then moving evenly through
   // the eight poses (pose i at frame 40 + 20 i / 7), the last from frame 60 on.
   static Pose poseAtFrame(int frame);
-  // Whether a pose leaves the picture in the stage's plane, unturned: then it is drawn as an
-  // ordinary picture, not as a mesh.
-  static bool flat(const Pose& pose);
 
   // The four corners of the picture on the stage (top-left, top-right, bottom-right,
   // bottom-left) in a pose, for a picture whose panel stands at stage position (ox, oy).
