@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -452,6 +454,42 @@ TEST(ShellSelect, PlayLevelAddsTheLevelOnTopAndFadesItIn) {
 
 // ---- About screen
 
+// The art of a frame as the renderer receives it: every picture, and the title panel's mesh.
+struct ArtRecorder : rt::Renderer {
+  struct Picture {
+    std::string image;
+    rt::Rect dest;
+  };
+  void drawImage(const std::string& image, const rt::Rect& dest, double) override {
+    pictures.push_back({image, dest});
+  }
+  void drawText(const rt::TextDraw&) override {}
+  void fillRect(const rt::Rect&, rt::Color, double) override {}
+  void drawMesh(const std::string& image, double w, double h, const std::vector<rt::MeshVertex>& v,
+                const std::vector<int>& idx, double) override {
+    if (image != "title_panel") return;
+    ++meshes;
+    pixelW = w;
+    pixelH = h;
+    vertices = v;
+    indices = idx;
+  }
+  // The pictures drawn wholly inside `area`, by name.
+  std::multiset<std::string> inside(const rt::Rect& area) const {
+    std::multiset<std::string> names;
+    for (const Picture& p : pictures)
+      if (p.dest.x >= area.x && p.dest.y >= area.y && p.dest.right() <= area.right() &&
+          p.dest.bottom() <= area.bottom())
+        names.insert(p.image);
+    return names;
+  }
+  std::vector<Picture> pictures;
+  int meshes = 0;
+  double pixelW = 0, pixelH = 0;
+  std::vector<rt::MeshVertex> vertices;
+  std::vector<int> indices;
+};
+
 void openAbout(Game& g) {
   ASSERT_TRUE(g.tap("_coperta/aboutbtn"));
   g.wait(1000);
@@ -525,6 +563,38 @@ TEST(ShellAbout, SwitchesFlipTheSettingsWithTheirClickRules) {
   openAbout(g);
   EXPECT_EQ(switchState(g, "musicBtn"), (S{true, false, true, false}));
   EXPECT_EQ(switchState(g, "soundFx"), (S{false, true, false, true}));
+}
+
+TEST(ShellAbout, EachSwitchShowsOneStateOnEveryFrameOfTheOpening) {
+  // What is drawn, frame by frame from the first the switches stand on to the open screen, on
+  // a first visit and on a second after both settings were flipped.
+  Game g;
+  game::main& m = shell(g);
+  auto state = [](const char* icon, bool on) {
+    return std::multiset<std::string>{"switch_bg", icon, on ? "mark_on" : "mark_off"};
+  };
+  for (int visit = 1; visit <= 2; ++visit) {
+    SCOPED_TRACE("visit " + std::to_string(visit));
+    ASSERT_TRUE(g.tap("_coperta/aboutbtn"));
+    std::set<int> frames;
+    for (int ms = 0; ms < 1500; ++ms) {
+      const int frame = m._about->currentFrame();
+      if (frames.insert(frame).second) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        ArtRecorder r;
+        g.runtime.render(r);
+        EXPECT_EQ(r.inside(g.find("_about/musicBtn")->bounds()), state("icon_music", m.musicBoolean));
+        EXPECT_EQ(r.inside(g.find("_about/soundFx")->bounds()), state("icon_speaker", m.soundFxBoolean));
+      }
+      if (frame == game::aboutMC::kOpenFrame) break;
+      g.wait(1);
+    }
+    EXPECT_EQ(frames.size(), 29u);  // frames 2 to 30, each seen
+    g.tap("_about/musicBtn");
+    g.tap("_about/soundFx");
+    g.tap("_about/back");
+    g.wait(2000);
+  }
 }
 
 TEST(ShellAbout, BackFadesOutStowsDeepAndArmsTheTitleAtOnce) {
@@ -606,26 +676,6 @@ std::array<double, 2> expectedCorner(double lx, double ly, double rx, double ry,
   return {cx + (X - cx) * focal / (focal + Z), cy + (Y - cy) * focal / (focal + Z)};
 }
 
-// Records the mesh of the title's panel as the renderer receives it.
-struct MeshRecorder : rt::Renderer {
-  void drawImage(const std::string&, const rt::Rect&, double) override {}
-  void drawText(const rt::TextDraw&) override {}
-  void fillRect(const rt::Rect&, rt::Color, double) override {}
-  void drawMesh(const std::string& image, double w, double h, const std::vector<rt::MeshVertex>& v,
-                const std::vector<int>& idx, double) override {
-    if (image != "title_panel") return;
-    ++meshes;
-    pixelW = w;
-    pixelH = h;
-    vertices = v;
-    indices = idx;
-  }
-  int meshes = 0;
-  double pixelW = 0, pixelH = 0;
-  std::vector<rt::MeshVertex> vertices;
-  std::vector<int> indices;
-};
-
 TEST(ShellSwingIn, PosesProjectToTheExpectedCorners) {
   // The picture fills (-100, -440) .. (260, -200) of the panel.
   const std::array<std::array<double, 2>, 4> local{{{-100, -440}, {260, -440}, {260, -200}, {-100, -200}}};
@@ -637,6 +687,7 @@ TEST(ShellSwingIn, PosesProjectToTheExpectedCorners) {
       {1, -71, 15.754, 1.92108, 0},
       {40, -71, 15.754, 1.92108, 0},
       {50, -35.5, 7.877, 0.96054, 0.5},
+      {59, -3.55, 0.7877, 0.096054, 0.95},
       {60, 0, 0, 0, 1},
       {75, 0, 0, 0, 1},
   };
@@ -653,9 +704,20 @@ TEST(ShellSwingIn, PosesProjectToTheExpectedCorners) {
       EXPECT_NEAR(corners[i][0], e[0], 1e-3) << "corner " << i;
       EXPECT_NEAR(corners[i][1], e[1], 1e-3) << "corner " << i;
     }
-    // What reaches the renderer: a 13 x 13 grid whose outer vertices are those corners.
-    MeshRecorder r;
+    ArtRecorder r;
     g.runtime.render(r);
+    if (c.rx == 0) {
+      // Flat, what reaches the renderer is the picture itself, between those corners.
+      EXPECT_EQ(r.meshes, 0);
+      const auto panels = std::count_if(r.pictures.begin(), r.pictures.end(), [&](const auto& p) {
+        return p.image == "title_panel" && std::abs(p.dest.x - corners[0][0]) < 1e-9 &&
+               std::abs(p.dest.y - corners[0][1]) < 1e-9 && std::abs(p.dest.right() - corners[2][0]) < 1e-9 &&
+               std::abs(p.dest.bottom() - corners[2][1]) < 1e-9;
+      });
+      EXPECT_EQ(panels, 1);
+      continue;
+    }
+    // Turned, a 13 x 13 grid whose outer vertices are those corners.
     ASSERT_EQ(r.meshes, 1);
     EXPECT_EQ(r.pixelW, 360);
     EXPECT_EQ(r.pixelH, 240);

@@ -7,6 +7,8 @@ namespace game {
 namespace {
 
 constexpr int kExplosionFrames[] = {8, 11, 13, 15};
+// The first frame the switches stand on (aboutMC.json); they take taps only from kOpenFrame.
+constexpr int kSwitchesFrame = 2;
 
 void setSwitch(rt::DisplayObject* sw, bool music, bool on) {
   if (!sw) return;
@@ -28,6 +30,9 @@ aboutMC::aboutMC(rt::Runtime& runtime) : rt::Clip(runtime, "aboutMC") {
     _explodeSound->play();
   });
   for (int frame : kExplosionFrames) addFrameScript(frame, [this] { explode(); });
+  // A switch's clip holds every state at once: each shows its own from the moment it stands on
+  // the screen, not only once the screen has opened.
+  addFrameScript(kSwitchesFrame, [this] { showSwitches(); });
   addFrameScript(kOpenFrame, [this] { opened(); });
 }
 

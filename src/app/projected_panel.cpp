@@ -5,6 +5,15 @@
 
 namespace game {
 
+namespace {
+
+// Whether a pose leaves the picture unturned in the stage's own plane.
+bool flat(const Pose& pose) {
+  return pose.rotationX == 0 && pose.rotationY == 0 && pose.rotationZ == 0 && pose.offsetZ == 0;
+}
+
+}  // namespace
+
 const Vec3 ProjectedPanel::kPivot{128.05, 320.2, -17.55};
 
 ProjectedPanel::ProjectedPanel(rt::Runtime& runtime, std::string img, rt::Rect r,
@@ -76,6 +85,15 @@ rt::Rect ProjectedPanel::contentRect() const {
 
 void ProjectedPanel::draw(rt::Renderer& renderer, const rt::Transform& t, double alpha) const {
   const Pose pose = currentPose();
+  if (flat(pose)) {
+    // In the stage's own plane the picture is an ordinary one, drawn as a Bitmap there would be.
+    // As a mesh its cells are upright rectangles, which SDL's software renderer copies one by
+    // one, each rounded to whole pixels on its own: a pixel line is left between some of them.
+    renderer.drawImage(
+        image, t.then(rect.x + pose.offsetX, rect.y + pose.offsetY, 1, 1).apply({0, 0, rect.w, rect.h}),
+        alpha);
+    return;
+  }
   const int n = std::max(1, grid);
   std::vector<rt::MeshVertex> vertices;
   vertices.reserve(static_cast<std::size_t>((n + 1) * (n + 1)));

@@ -1,7 +1,8 @@
 #pragma once
 
 // The title's inner panel picture, drawn through the root's perspective in the pose that the
-// title's timeline frame gives it: a swing-in from frame 40 to 60, flat from then on.
+// title's timeline frame gives it: a swing-in from frame 40 to 60 (a mesh of the turned
+// picture), flat from then on (the picture itself, one design pixel lower).
 
 #include <array>
 #include <memory>

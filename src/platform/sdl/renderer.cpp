@@ -482,6 +482,9 @@ TexturePtr SdlRenderer::bandedImage(const std::string& svg, int w, int h, bool& 
 SdlRenderer::Cached* SdlRenderer::image(const std::string& name, int w, int h, bool trim) {
   auto key = std::make_tuple(name, w, h, trim);
   auto it = images_.find(key);
+  // Art already made whole at this size (a mesh's) serves a picture of it as it is: a second
+  // raster of the same art would hold its memory twice (the title's panel as it comes to rest).
+  if (it == images_.end() && trim) it = images_.find(std::make_tuple(name, w, h, false));
   if (it == images_.end()) {
     Cached c;
     c.w = w;
