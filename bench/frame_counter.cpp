@@ -1,11 +1,16 @@
-// Preloaded into a program under measurement (LD_PRELOAD): counts the frames it presents and
-// notes when the first one went out, in a small file that bench/run reads while the program
+// Preloaded into a program under measurement (LD_PRELOAD): notes every frame it presents, with
+// the time and the size it went out at, in a small file that bench/run reads while the program
 // runs. The same for the game and the baseline, and nothing in either knows about it.
 //
-// The file (GRAVOK_BENCH_FRAMES) holds three unsigned 64-bit numbers: frames presented, and
-// the wall clock (CLOCK_REALTIME, ns) of the first and of the latest present; then, as text
-// of at most 63 bytes each, the renderer SDL picked (with OpenGL's own renderer name when it
-// is OpenGL) and where the window's pixels are (SDL_FRAMEBUFFER_ACCELERATION as set).
+// The file (GRAVOK_BENCH_FRAMES), little-endian:
+//   u64 frames presented so far;
+//   u64 CLOCK_MONOTONIC (ns) of the first present;
+//   3 x 64 bytes of text, noted at the first present: the renderer SDL picked (with OpenGL's
+//   own renderer name when it is OpenGL), then the SDL_RENDER_DRIVER and the
+//   SDL_FRAMEBUFFER_ACCELERATION hints as SDL sees them (set by the user or by the program);
+//   a ring of kRing entries, present n at n % kRing: u64 CLOCK_MONOTONIC (ns) right after the
+//   present returned, then i32 renderer output width and height, and i32 window width and
+//   height, as they were at that present.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -20,13 +25,24 @@
 #include <ctime>
 
 struct SDL_Renderer;
+struct SDL_Window;
 
 namespace {
 
+constexpr std::uint64_t kRing = 4096;  // over a minute at 60 frames a second
+
+struct Present {
+  std::uint64_t ns;
+  std::int32_t outW, outH, winW, winH;
+};
+static_assert(sizeof(Present) == 24);
+
 struct Counts {
-  std::atomic<std::uint64_t> frames, firstNs, lastNs;
+  std::atomic<std::uint64_t> frames, firstNs;
   char renderer[64];
-  char framebuffer[64];
+  char driverHint[64];
+  char framebufferHint[64];
+  Present ring[kRing];
 };
 
 // SDL_RendererInfo as SDL2's ABI has it; this file does without SDL's headers.
@@ -44,17 +60,20 @@ F sdl(const char* name) {
 void describe(SDL_Renderer* renderer, Counts& c) {
   RendererInfo info{};
   auto getInfo = sdl<int (*)(SDL_Renderer*, RendererInfo*)>("SDL_GetRendererInfo");
-  if (getInfo == nullptr || getInfo(renderer, &info) != 0 || info.name == nullptr) return;
-  std::snprintf(c.renderer, sizeof c.renderer, "%s", info.name);
-  if (std::strcmp(info.name, "opengl") == 0) {
-    auto proc = sdl<void* (*)(const char*)>("SDL_GL_GetProcAddress");
-    auto getString = proc ? reinterpret_cast<const char* (*)(unsigned)>(proc("glGetString")) : nullptr;
-    if (const char* gl = getString ? getString(0x1F01) : nullptr)  // GL_RENDERER
-      std::snprintf(c.renderer, sizeof c.renderer, "opengl (%s)", gl);
+  if (getInfo != nullptr && getInfo(renderer, &info) == 0 && info.name != nullptr) {
+    std::snprintf(c.renderer, sizeof c.renderer, "%s", info.name);
+    if (std::strcmp(info.name, "opengl") == 0) {
+      auto proc = sdl<void* (*)(const char*)>("SDL_GL_GetProcAddress");
+      auto getString = proc ? reinterpret_cast<const char* (*)(unsigned)>(proc("glGetString")) : nullptr;
+      if (const char* gl = getString ? getString(0x1F01) : nullptr)  // GL_RENDERER
+        std::snprintf(c.renderer, sizeof c.renderer, "opengl (%s)", gl);
+    }
   }
   auto hint = sdl<const char* (*)(const char*)>("SDL_GetHint");
+  const char* driver = hint ? hint("SDL_RENDER_DRIVER") : nullptr;
   const char* fb = hint ? hint("SDL_FRAMEBUFFER_ACCELERATION") : nullptr;
-  std::snprintf(c.framebuffer, sizeof c.framebuffer, "%s", fb ? fb : "");
+  std::snprintf(c.driverHint, sizeof c.driverHint, "%s", driver ? driver : "");
+  std::snprintf(c.framebufferHint, sizeof c.framebufferHint, "%s", fb ? fb : "");
 }
 
 Counts* counts() {
@@ -70,23 +89,33 @@ Counts* counts() {
   return c;
 }
 
-std::uint64_t wallNs() {
+std::uint64_t monotonicNs() {
   timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
+  clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<std::uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<std::uint64_t>(ts.tv_nsec);
 }
 
 }  // namespace
 
 extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
-  using Present = void (*)(SDL_Renderer*);
-  static const Present real = reinterpret_cast<Present>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
+  using PresentFn = void (*)(SDL_Renderer*);
+  static const PresentFn real = reinterpret_cast<PresentFn>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
   if (real != nullptr) real(renderer);
-  if (Counts* c = counts()) {
-    const std::uint64_t now = wallNs();
-    std::uint64_t none = 0;
-    if (c->firstNs.compare_exchange_strong(none, now)) describe(renderer, *c);
-    c->lastNs.store(now);
-    c->frames.fetch_add(1);
-  }
+  Counts* c = counts();
+  if (c == nullptr) return;
+  const std::uint64_t now = monotonicNs();
+  std::uint64_t none = 0;
+  if (c->firstNs.compare_exchange_strong(none, now)) describe(renderer, *c);
+
+  static const auto outputSize = sdl<int (*)(SDL_Renderer*, int*, int*)>("SDL_GetRendererOutputSize");
+  static const auto windowOf = sdl<SDL_Window* (*)(SDL_Renderer*)>("SDL_RenderGetWindow");
+  static const auto windowSize = sdl<void (*)(SDL_Window*, int*, int*)>("SDL_GetWindowSize");
+  Present p{now, 0, 0, 0, 0};
+  if (outputSize != nullptr) outputSize(renderer, &p.outW, &p.outH);
+  if (SDL_Window* w = windowOf != nullptr ? windowOf(renderer) : nullptr;
+      w != nullptr && windowSize != nullptr)
+    windowSize(w, &p.winW, &p.winH);
+  const std::uint64_t n = c->frames.load(std::memory_order_relaxed);
+  c->ring[n % kRing] = p;
+  c->frames.store(n + 1, std::memory_order_release);
 }

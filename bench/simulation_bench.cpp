@@ -1,29 +1,52 @@
-// In-process speed of the game: a whole level simulated headless, and the update and the draw
+// In-process speed of the game: a whole level played headless, and the update and the draw
 // of one frame of the busiest scene. Drawing goes through the SDL renderer into an in-memory
 // image with SDL's software renderer, the path the game takes on a machine without a GPU.
 
 #include <benchmark/benchmark.h>
 
+#include <stdexcept>
+
 #include "platform/sdl/canvas.h"
 #include "scene.h"
+#include "support/bot.h"
 
 namespace {
 
-constexpr rt::Ms kLevelMs = 120000;
-
-// Virtual time over wall time for 120 s of level 9 played by the driver with no drawing.
-void BM_WholeLevelHeadless(benchmark::State& state) {
+// Level 9 (three walkers and the turret) as the tests' bot plays it from its banner to the
+// door, recorded once and played back on a fresh game of the same seed each time, so that
+// only the game is timed and not the bot's thinking. Virtual time over wall time, with no
+// drawing; the level's end is checked on every run.
+void BM_PlayedLevelHeadless(benchmark::State& state) {
+  static const testing_support::PlayedLevel played = [] {
+    testing_support::PlayedLevel p = testing_support::playLevel(9, 3);
+    if (!p.won) throw std::runtime_error("the bot did not win level 9: " + p.why);
+    return p;
+  }();
+  rt::Ms played_ms = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    bench::BusyScene scene;
+    auto g = std::make_unique<testing_support::Game>(testing_support::PlayedLevel::options(3));
+    g->script(played.before);
+    const rt::Ms from = g->runtime.now();
     state.ResumeTiming();
-    scene.play("wait " + std::to_string(kLevelMs) + "\n");
-    benchmark::DoNotOptimize(scene.level().countdown_number);
+    g->script(played.play);
+    state.PauseTiming();
+    if (g->runtime.now() != played.endMs || !testing_support::wonLevel(g->events())) {
+      state.SkipWithError("the played-back level did not end as the bot's game did");
+      break;
+    }
+    played_ms += g->runtime.now() - from;
+    std::filesystem::remove_all(g->documents());
+    g.reset();
+    state.ResumeTiming();
   }
-  state.counters["x_real_time"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kLevelMs / 1000.0, benchmark::Counter::kIsRate);
+  state.counters["x_real_time"] =
+      benchmark::Counter(static_cast<double>(played_ms) / 1000.0, benchmark::Counter::kIsRate);
+  // Virtual seconds of play in one run.
+  state.counters["level_s"] =
+      benchmark::Counter(static_cast<double>(played_ms) / 1000.0, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_WholeLevelHeadless)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlayedLevelHeadless)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Runs `step` once per iteration on a scene of play (walkers, turret, HUD, and a double blast
 // going off on the way), built again (untimed) every 120 frames, before its figure is hit.

@@ -64,18 +64,18 @@ bool isSoftwareGl(std::string_view glRenderer) {
 }
 
 RenderChoice decideRenderPath(const RenderFacts& f) {
+  // A renderer the user named is theirs whole: SDL then makes its own framebuffer choice for
+  // it, unless the user set that too.
+  if (!f.userDriver.empty()) return {};
   if (!f.noGpuDevice && !isSoftwareGl(f.glRenderer)) return {};
-  // A renderer the user named is theirs; the window's pixels still belong in memory when that
-  // renderer is the software one, unless the user said otherwise too.
-  const bool softwareDriver = f.userDriver.empty() || lower(f.userDriver) == "software";
-  return {f.userDriver.empty(), softwareDriver && !f.userFramebuffer};
+  return {true, !f.userFramebuffer};
 }
 
 void chooseRenderPath() {
   RenderFacts f;
   if (const char* d = SDL_getenv("SDL_RENDER_DRIVER")) f.userDriver = d;
   f.userFramebuffer = SDL_getenv("SDL_FRAMEBUFFER_ACCELERATION") != nullptr;
-  if (!f.userDriver.empty() && f.userFramebuffer) return;
+  if (!f.userDriver.empty()) return;
   f.noGpuDevice = noGpuDevice();
   if (!f.noGpuDevice) f.glRenderer = probeGlRenderer();
   const RenderChoice c = decideRenderPath(f);
