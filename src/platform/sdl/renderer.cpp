@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -430,15 +431,31 @@ TexturePtr SdlRenderer::bandedImage(const std::string& svg, int w, int h, bool& 
   // screen's whole raster and its copy would be two more of a screen's pictures at once.
   const int rows = std::max(
       {1, static_cast<int>(kBandPixels / static_cast<std::uint64_t>(w)), (h + kMaxBands - 1) / kMaxBands});
+  auto raster = [&svg, &root, w, h](int r0, int n) {
+    const std::string band = svgBand(svg, *root, w, n, root->vby + r0 * root->vbh / h, n * root->vbh / h);
+    RWopsPtr rw(SDL_RWFromConstMem(band.data(), static_cast<int>(band.size())));
+    return SurfacePtr(rw ? IMG_LoadSizedSVG_RW(rw.get(), w, 0) : nullptr);
+  };
+  // A screen's picture is made as the screen comes in, inside one frame: its bands are
+  // rasterised side by side, a few at a time, so that the frame is late by as little as can be.
+  const int together = rasterThreads();
+  std::vector<std::future<SurfacePtr>> coming;
   TexturePtr texture;
   Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
   std::vector<std::uint16_t> dithered;
   opaque = true;  // until a band shows otherwise
   for (int r0 = 0; r0 < h;) {
     const int n = std::min(rows, h - r0);
-    const std::string band = svgBand(svg, *root, w, n, root->vby + r0 * root->vbh / h, n * root->vbh / h);
-    RWopsPtr rw(SDL_RWFromConstMem(band.data(), static_cast<int>(band.size())));
-    SurfacePtr s(rw ? IMG_LoadSizedSVG_RW(rw.get(), w, 0) : nullptr);
+    SurfacePtr s;
+    if (together <= 1) {
+      s = raster(r0, n);
+    } else {
+      if (coming.empty())
+        for (int k = 0, at = r0; k < together && at < h; ++k, at += rows)
+          coming.push_back(std::async(std::launch::async, raster, at, std::min(rows, h - at)));
+      s = coming.front().get();
+      coming.erase(coming.begin());
+    }
     if (!s || s->w < w || s->h < n || s->format->format != SDL_PIXELFORMAT_ABGR8888) return nullptr;
     const bool bandOpaque = opaque && opaqueRows(s.get(), w, n);
     if (!texture || (opaque && !bandOpaque)) {
@@ -453,6 +470,7 @@ TexturePtr SdlRenderer::bandedImage(const std::string& svg, int w, int h, bool& 
       texture.reset(SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, w, h));
       if (!texture) return nullptr;
       if (restart) {  // the bands made so far are made again, with alpha
+        coming.clear();
         r0 = 0;
         continue;
       }
@@ -477,6 +495,15 @@ TexturePtr SdlRenderer::bandedImage(const std::string& svg, int w, int h, bool& 
   }
   SDL_SetTextureBlendMode(texture.get(), opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   return texture;
+}
+
+int SdlRenderer::rasterThreads() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  return 1;  // a page without workers rasterises on its one thread
+#else
+  // Leaves a core to the rest of the system; four bands in flight at most, each a band's memory.
+  return std::clamp(SDL_GetCPUCount() - 1, 1, 4);
+#endif
 }
 
 SdlRenderer::Cached* SdlRenderer::image(const std::string& name, int w, int h, bool trim) {

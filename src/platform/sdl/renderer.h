@@ -153,6 +153,8 @@ class SdlRenderer final : public rt::Renderer {
   // A big picture made a band of rows at a time, straight into its texture; null when the art
   // cannot be banded (then it is made whole).
   TexturePtr bandedImage(const std::string& svg, int w, int h, bool& opaque);
+  // How many bands of a big picture are rasterised at once.
+  static int rasterThreads();
   TTF_Font* font(bool bold, bool underline, int pixels);
   template <class Map>
   void evict(Map& map, std::uint64_t maxIdle);
