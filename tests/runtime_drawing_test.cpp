@@ -355,6 +355,17 @@ TEST_F(Fading, AScreenFadingInOverAnotherCrossFadesWithItInsteadOfShowingTheBack
   EXPECT_DOUBLE_EQ(a.at("select_sprite"), 0.75);
 }
 
+TEST_F(Fading, ACrossFadeWhoseAlphasAddUpToAboutOneHidesTheBackdropAtEveryStep) {
+  // Two eased tweens whose sum rounds just below one: the backdrop beneath would add less than
+  // half an alpha step, so it is not drawn (nor made again each time the rounding falls).
+  add("opaque_backdrop", 0, 0, false, 800);
+  screen("title", 0.3 - 1e-4);
+  screen("select", 0.7);
+  const auto a = drawn();
+  EXPECT_EQ(a.count("opaque_backdrop"), 0u);
+  EXPECT_DOUBLE_EQ(a.at("opaque_title"), 1.0);
+}
+
 TEST_F(Fading, AScreenCrossFadesWhereItCoversAndLetsTheBackdropShowElsewhere) {
   add("opaque_backdrop", 0, 0, false, 800);
   screen("title", 0.25);
