@@ -153,6 +153,9 @@ class SdlRenderer final : public rt::Renderer {
   // A big picture made a band of rows at a time, straight into its texture; null when the art
   // cannot be banded (then it is made whole).
   TexturePtr bandedImage(const std::string& svg, int w, int h, bool& opaque);
+  // An opaque picture blended at `a` into a software window's pixels, 1:1 at `r`; false
+  // when this one cannot be (SDL then draws it).
+  bool blendOpaque(const Cached& c, const SDL_FRect& r, std::uint8_t a);
   // How many bands of a big picture are rasterised at once.
   static int rasterThreads();
   TTF_Font* font(bool bold, bool underline, int pixels);
