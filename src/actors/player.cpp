@@ -16,7 +16,6 @@ constexpr rt::Ms kBombBlockMs = 3200;
 constexpr rt::Ms kFinishDelayMs = 500;
 constexpr double kStepSeconds = 0.3;
 constexpr double kShrinkSeconds = 2;
-constexpr double kCellPx = 50;
 constexpr int kMark = 9;
 
 // Each figure registers under its own key, so an old level's figure can never shadow or remove
@@ -55,12 +54,12 @@ LevelController* playerA::levelController() const {
 
 void playerA::init() {
   for (auto& row : board) row.fill(0);
-  board[1][1] = kMark;
-  x = kCellPx;
-  y = kCellPx;
+  board[kPlayerStart.row][kPlayerStart.col] = kMark;
+  x = kCellPx * kPlayerStart.col;
+  y = kCellPx * kPlayerStart.row;
   if (character) character->gotoAndStop(1);
-  i_tempNR_TOfindPlayerAintoBoardArray = 1;
-  j_tempNR_TOfindPlayerAintoBoardArray = 1;
+  i_tempNR_TOfindPlayerAintoBoardArray = kPlayerStart.row;
+  j_tempNR_TOfindPlayerAintoBoardArray = kPlayerStart.col;
   arm();
 }
 
@@ -201,8 +200,8 @@ void playerA::finish() {
   runtime().after(weak_from_this(), kFinishDelayMs, [this] {
     std::weak_ptr<playerA> self = std::static_pointer_cast<playerA>(shared_from_this());
     runtime().tween(shared_from_this(), kShrinkSeconds,
-                    {{rt::TweenProp::X, x + kCellPx / 2},
-                     {rt::TweenProp::Y, y + kCellPx / 2},
+                    {{rt::TweenProp::X, x + kCellPx / 2.0},
+                     {rt::TweenProp::Y, y + kCellPx / 2.0},
                      {rt::TweenProp::ScaleX, 0.1},
                      {rt::TweenProp::ScaleY, 0.1}},
                     [self] {

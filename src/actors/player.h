@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "level/board.h"
 #include "runtime/runtime.h"
 
 namespace game {
@@ -24,9 +25,9 @@ class playerA : public rt::Clip {
   bool key_left = false, key_right = false, key_up = false, key_down = false, space_down = false;
   bool aiLuatDejaKEY = false;
   bool bombaInCursDeExplozie = false;
-  std::int32_t i_tempNR_TOfindPlayerAintoBoardArray = 1;
-  std::int32_t j_tempNR_TOfindPlayerAintoBoardArray = 1;
-  std::array<std::array<int, 14>, 9> board{};
+  std::int32_t i_tempNR_TOfindPlayerAintoBoardArray = kPlayerStart.row;
+  std::int32_t j_tempNR_TOfindPlayerAintoBoardArray = kPlayerStart.col;
+  OwnGrid board{};
 
   // The key name under which KeyDown is registered with the runtime's key-down listeners;
   // others detach the figure's keyboard input by removing it.

@@ -12,7 +12,6 @@ namespace {
 
 constexpr rt::Ms kStepMs = 1000;
 constexpr double kStepSeconds = 0.8;
-constexpr double kCellPx = 50;
 constexpr int kMark = 8;
 
 const char* clipClass(enemy::Variant v) {
@@ -32,8 +31,8 @@ const char* clipClass(enemy::Variant v) {
 enemy::enemy(rt::Runtime& runtime, Variant v)
     : rt::Clip(runtime, clipClass(v)),
       variant(v),
-      i_tempNR_TOfindEnemyAintoBoardArray(startRow()),
-      j_tempNR_TOfindEnemyAintoBoardArray(startCol()) {
+      i_tempNR_TOfindEnemyAintoBoardArray(start().row),
+      j_tempNR_TOfindEnemyAintoBoardArray(start().col) {
   colisionPointEnemy = childNamed("colisionPointEnemy");
 }
 
@@ -59,27 +58,16 @@ void enemy::reflect(rt::Fields& f) {
   f.grid("board", board);
 }
 
-int enemy::startRow() const {
+BoardCell enemy::start() const {
   switch (variant) {
     case Variant::A:
+      return kWalkerAStart;
     case Variant::B:
-      return 6;
+      return kWalkerBStart;
     case Variant::C:
       break;
   }
-  return 4;
-}
-
-int enemy::startCol() const {
-  switch (variant) {
-    case Variant::A:
-      return 3;
-    case Variant::B:
-      return 7;
-    case Variant::C:
-      break;
-  }
-  return 9;
+  return kWalkerCStart;
 }
 
 LevelController* enemy::levelController() const {
@@ -108,11 +96,12 @@ int enemy::drawDirection(double u) {
 
 void enemy::init() {
   for (auto& row : board) row.fill(0);
-  x = kCellPx * startCol();
-  y = kCellPx * startRow();
-  i_tempNR_TOfindEnemyAintoBoardArray = startRow();
-  j_tempNR_TOfindEnemyAintoBoardArray = startCol();
-  board[startRow()][startCol()] = kMark;
+  const BoardCell cell = start();
+  x = kCellPx * cell.col;
+  y = kCellPx * cell.row;
+  i_tempNR_TOfindEnemyAintoBoardArray = cell.row;
+  j_tempNR_TOfindEnemyAintoBoardArray = cell.col;
+  board[cell.row][cell.col] = kMark;
   movesEnemy();
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "level/board.h"
 #include "runtime/runtime.h"
 
 namespace game {
@@ -25,7 +26,7 @@ class enemy : public rt::Clip {
   std::int32_t j_tempNR_TOfindEnemyAintoBoardArray;
   bool _left = false, _right = false, _up = false, _down = false;
   int decideEnemyDirectionNumber = 0;
-  std::array<std::array<int, 14>, 9> board{};
+  OwnGrid board{};
 
   void movesEnemy();
   void findPlayerAintoBoardArray();
@@ -44,8 +45,7 @@ class enemy : public rt::Clip {
   void park();
   // Tries one direction: faces it, and steps when the target cell is free ground.
   bool tryDirection(int di, int dj, const char* label);
-  int startRow() const;
-  int startCol() const;
+  BoardCell start() const;
 };
 
 // Walker variants as their own classes, so that each shows under its own name.

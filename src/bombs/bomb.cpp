@@ -12,7 +12,6 @@ constexpr rt::Ms kFuseMs = 3000;
 constexpr rt::Ms kStandardCleanUpMs = 1000;
 constexpr rt::Ms kArmCleanUpMs = 950;
 constexpr rt::Ms kCentreCleanUpMs = 1200;
-constexpr double kCellPx = 50;
 
 struct Direction {
   int di, dj;
@@ -55,7 +54,7 @@ void bomb::init() {
 
 int bomb::cell(int r, int c) const {
   LevelController* lc = levelController();
-  if (!lc || r < 0 || r >= static_cast<int>(lc->level.size()) || c < 0 || c >= kBoardCols) return kWall;
+  if (!lc || r < 0 || r >= kBoardRows || c < 0 || c >= kBoardCols) return kWall;
   return lc->level[r][c];
 }
 

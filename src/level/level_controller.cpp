@@ -13,7 +13,6 @@
 namespace game {
 namespace {
 
-constexpr int kCellPx = 50;
 constexpr rt::Ms kTickMs = 1000;
 constexpr rt::Ms kPickupRevealMs = 3500;
 constexpr rt::Ms kHideFigureMs = 800;

@@ -18,7 +18,7 @@ class playerA;
 class enemy;
 class Reclaimer;
 
-using Grid = std::array<std::array<int, 14>, 10>;
+using Grid = Layout;
 
 class LevelController : public rt::DisplayObject {
  public:
@@ -33,8 +33,8 @@ class LevelController : public rt::DisplayObject {
 
   // The board (cell values 0 free, 1 wall, 2 brick), filled at set-up.
   Grid level{};
-  int pozitiaDOORS_InArray_cumArVeniX = 12;
-  int pozitiaDOORS_InArray_cumArVeniY = 8;
+  int pozitiaDOORS_InArray_cumArVeniX = kDoorCell.col;
+  int pozitiaDOORS_InArray_cumArVeniY = kDoorCell.row;
   // A cell of no row or column until placed (the power-up stays so on a level without one).
   int pozitiaKEY_InArray_cumArVeniX = -1;
   int pozitiaKEY_InArray_cumArVeniY = -1;
