@@ -13,11 +13,11 @@
 
 namespace game {
 
-class LevelController;
+class LevelState;
 
 class playerA : public rt::Clip {
  public:
-  explicit playerA(rt::Runtime& runtime);
+  playerA(rt::Runtime& runtime, LevelState& level);
   void reflect(rt::Fields& f) override;
 
   std::shared_ptr<rt::Clip> character;
@@ -29,9 +29,10 @@ class playerA : public rt::Clip {
   std::int32_t j_tempNR_TOfindPlayerAintoBoardArray = kPlayerStart.col;
   OwnGrid board{};
 
-  // The key name under which KeyDown is registered with the runtime's key-down listeners;
-  // others detach the figure's keyboard input by removing it.
+  // The key name under which KeyDown is registered with the runtime's key-down listeners.
   const std::string& keyListenerKey() const { return keyName_; }
+  // Detaches the keyboard (the touch pad stays as it is): the figure is out of play.
+  void dropKeyboard();
 
   void KeyDown(int keyCode);
   void keyControl(const rt::TapEvent& e);
@@ -39,7 +40,6 @@ class playerA : public rt::Clip {
   void findPlayerAintoBoardArray();
   void reactivateENTER_FRAME();
 
-  LevelController* levelController() const;
   // Leaves play: (0, 0) of the level controller, hidden. A step or shrink still under way is
   // ended too, so that it cannot carry the parked figure back onto the board.
   void park();
@@ -55,6 +55,7 @@ class playerA : public rt::Clip {
   void layBomb();
   void finish();
   bool touchesWalker() const;
+  LevelState& level_;
   std::string keyName_;  // unique to this figure: an old level's can never shadow a new one's
 };
 

@@ -4,7 +4,7 @@
 
 #include "actors/own_grid.h"
 #include "actors/player.h"
-#include "level/level_controller.h"
+#include "level/level_state.h"
 
 namespace game {
 
@@ -28,22 +28,23 @@ const char* clipClass(enemy::Variant v) {
 
 }  // namespace
 
-enemy::enemy(rt::Runtime& runtime, Variant v)
+enemy::enemy(rt::Runtime& runtime, LevelState& level, Variant v)
     : rt::Clip(runtime, clipClass(v)),
       variant(v),
       i_tempNR_TOfindEnemyAintoBoardArray(start().row),
-      j_tempNR_TOfindEnemyAintoBoardArray(start().col) {
+      j_tempNR_TOfindEnemyAintoBoardArray(start().col),
+      level_(level) {
   colisionPointEnemy = childNamed("colisionPointEnemy");
 }
 
-std::shared_ptr<enemy> makeEnemyA(rt::Runtime& runtime) {
-  return std::make_shared<enemy>(runtime, enemy::Variant::A);
+std::shared_ptr<enemy> makeEnemyA(rt::Runtime& runtime, LevelState& level) {
+  return std::make_shared<enemy>(runtime, level, enemy::Variant::A);
 }
-std::shared_ptr<enemy> makeEnemyB(rt::Runtime& runtime) {
-  return std::make_shared<enemy>(runtime, enemy::Variant::B);
+std::shared_ptr<enemy> makeEnemyB(rt::Runtime& runtime, LevelState& level) {
+  return std::make_shared<enemy>(runtime, level, enemy::Variant::B);
 }
-std::shared_ptr<enemy> makeEnemyC(rt::Runtime& runtime) {
-  return std::make_shared<enemy>(runtime, enemy::Variant::C);
+std::shared_ptr<enemy> makeEnemyC(rt::Runtime& runtime, LevelState& level) {
+  return std::make_shared<enemy>(runtime, level, enemy::Variant::C);
 }
 
 void enemy::reflect(rt::Fields& f) {
@@ -70,24 +71,16 @@ BoardCell enemy::start() const {
   return kWalkerCStart;
 }
 
-LevelController* enemy::levelController() const {
-  return dynamic_cast<LevelController*>(parent());
-}
-
 bool& enemy::aliveFlag() const {
-  LevelController* lc = levelController();
-  // Off the board a walker obeys nothing; hand out a flag of its own that nobody reads.
-  static bool offBoard = false;
-  if (!lc) return offBoard = false;
   switch (variant) {
     case Variant::A:
-      return lc->_enemyATRAIESTE;
+      return level_._enemyATRAIESTE;
     case Variant::B:
-      return lc->_enemyBTRAIESTE;
+      return level_._enemyBTRAIESTE;
     case Variant::C:
       break;
   }
-  return lc->_enemyCTRAIESTE;
+  return level_._enemyCTRAIESTE;
 }
 
 int enemy::drawDirection(double u) {
@@ -112,19 +105,17 @@ void enemy::park() {
 }
 
 void enemy::movesEnemy() {
-  LevelController* lc = levelController();
-  if (!lc) return;
-  playerA* figure = lc->_playerA.get();
+  playerA* figure = level_._playerA.get();
   if (figure && figure->colisionPoint && colisionPointEnemy &&
       colisionPointEnemy->hitTestObject(*figure->colisionPoint)) {
-    lc->_playerATRAIESTE = false;
-    runtime().removeKeyListener(figure->keyListenerKey());
+    level_._playerATRAIESTE = false;
+    figure->dropKeyboard();
     figure->park();
     park();
     aliveFlag() = false;
     return;
   }
-  if (!lc->_playerATRAIESTE) {
+  if (!level_._playerATRAIESTE) {
     park();
     return;
   }
@@ -143,8 +134,8 @@ void enemy::findPlayerAintoBoardArray() {
 bool enemy::tryDirection(int di, int dj, const char* label) {
   gotoAndPlay(label);
   findPlayerAintoBoardArray();
-  return stepInto(*this, board, levelController()->level, kMark, kStepSeconds,
-                  i_tempNR_TOfindEnemyAintoBoardArray, j_tempNR_TOfindEnemyAintoBoardArray, di, dj);
+  return stepInto(*this, board, level_.level, kMark, kStepSeconds, i_tempNR_TOfindEnemyAintoBoardArray,
+                  j_tempNR_TOfindEnemyAintoBoardArray, di, dj);
 }
 
 void enemy::walk() {
