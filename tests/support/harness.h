@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "level/level_controller.h"
 #include "runtime/driver.h"
 #include "runtime/runtime.h"
 
@@ -72,6 +73,25 @@ struct Game {
     return out.str();
   }
   nlohmann::json events() { return runtime.log().take(); }
+  // Opens level n as a player does: Play on the title, point n once the level-select screen is
+  // in, and the time the level takes to fade in. The level is still behind its intro banner;
+  // null when it could not be opened (not unlocked, say).
+  game::LevelController* enterLevel(int n) {
+    const std::string level = "_level" + std::to_string(n);
+    if (!tap("_coperta/playbtn")) return nullptr;
+    wait(3500);
+    if (!tap("_selectLevel/point" + std::to_string(n))) return nullptr;
+    wait(3000);
+    return as<game::LevelController>(level);
+  }
+  // enterLevel, then the banner tapped and its slide over: the figure is on the board, the
+  // countdown running.
+  game::LevelController* playLevel(int n) {
+    game::LevelController* lc = enterLevel(n);
+    if (!lc || !tap("_level" + std::to_string(n) + "/_medievalBanner")) return nullptr;
+    wait(1100);
+    return lc;
+  }
   const std::filesystem::path& documents() const { return runtime.options().documents; }
 
   rt::NullAudio audio;
