@@ -462,6 +462,15 @@ TEST_F(SdlDrawing, ABigPictureOutOfTheFramesGoesSoonerThanSmallOnes) {
   EXPECT_EQ(canvas.stats().cachedImages, 3u);
   for (int i = 0; i < 40; ++i) frame(false);
   EXPECT_EQ(canvas.stats().cachedImages, 2u);  // the big one gone, both small ones kept
+
+  // Still shown, outside the parts of frames drawn in parts, it stays.
+  frame(true);
+  for (int i = 0; i < 40; ++i) {
+    canvas.clear();
+    canvas.renderer().keepImage("red", {0, 0, 200, 200});
+    canvas.endFrame();
+  }
+  EXPECT_EQ(canvas.stats().cachedImages, 3u);
 }
 
 TEST_F(SdlDrawing, ArtIsOpaqueOnlyWhereItCoversWholePixels) {

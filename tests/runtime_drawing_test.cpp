@@ -79,6 +79,8 @@ class Recorder final : public rt::Renderer {
     return opaqueArt && image.rfind("opaque", 0) == 0;
   }
   bool keepsPicture() const override { return keeps; }
+  std::vector<std::string> kept;  // art told as still shown after a frame drawn in parts
+  void keepImage(const std::string& image, const rt::Rect&) override { kept.push_back(image); }
   rt::Rect clipTo(const rt::Rect* area) override {
     if (area)
       calls.push_back("clip " + std::to_string(static_cast<int>(area->x)) + "," +
@@ -291,6 +293,25 @@ TEST_F(Drawing, WithoutLayerPicturesOnlyTheCallsTouchingAChangeAreSent) {
   walker->y = 40;
   EXPECT_EQ(frame(), (Calls{"clip 0,100 50x50", "clip 10,40 50x50", "image tile0", "image tile1",
                             "image walker", "unclip"}));
+}
+
+TEST_F(Drawing, AfterAFrameDrawnInPartsAllArtStillShownIsToldAsKept) {
+  // What the renderer holds of art outside the parts (a screen's background behind a HUD) is
+  // still on the screen; only a whole frame, or none, tells nothing.
+  out.keeps = true;
+  out.makes = false;
+  add("background", 0, 0, false, 800);
+  add("tile", 600, 0, true);
+  auto walker = add("walker", 0, 100, false);
+  add("offstage", 900, 0, false);
+  frame();
+  EXPECT_EQ(out.kept, std::vector<std::string>{});
+  walker->x = 10;
+  frame();
+  EXPECT_EQ(out.kept, (std::vector<std::string>{"background", "tile", "walker"}));
+  out.kept.clear();
+  EXPECT_EQ(frame(), Calls{});
+  EXPECT_EQ(out.kept, std::vector<std::string>{});
 }
 
 TEST_F(Drawing, WhatMayLandInAPartIsSentThoughItLiesJustBeyondIt) {

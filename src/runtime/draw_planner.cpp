@@ -335,7 +335,20 @@ void DrawPlanner::route(Draw&& draw) {
   target_->clipCall(nullptr);
 }
 
+void DrawPlanner::keep(Renderer& target) {
+  target_ = &target;
+  keeping_ = true;
+  walk(*stage_, Transform{}, Walk{});
+  now_ = Walk{};
+  banner_->draw(*this);
+  keeping_ = false;
+}
+
 void DrawPlanner::drawImage(const std::string& image, const Rect& dest, double alpha) {
+  if (keeping_) {
+    if (dest.overlaps(kStage)) target_->keepImage(image, dest);
+    return;
+  }
   if (!take(dest)) return;
   if (mode_ == Mode::Route) {
     route([&](double a) { target_->drawImage(image, dest, a); });
@@ -353,6 +366,7 @@ void DrawPlanner::drawImage(const std::string& image, const Rect& dest, double a
 }
 
 void DrawPlanner::drawText(const TextDraw& d) {
+  if (keeping_) return;
   if (!take(d.box)) return;
   if (mode_ == Mode::Route) {
     route([&](double a) {
@@ -372,6 +386,7 @@ void DrawPlanner::drawText(const TextDraw& d) {
 }
 
 void DrawPlanner::fillRect(const Rect& dest, Color color, double alpha) {
+  if (keeping_) return;
   if (!take(dest)) return;
   if (mode_ == Mode::Route) {
     route([&](double a) { target_->fillRect(dest, color, a); });
@@ -384,7 +399,7 @@ void DrawPlanner::fillRect(const Rect& dest, Color color, double alpha) {
 void DrawPlanner::drawMesh(const std::string& image, double pixelW, double pixelH,
                            const std::vector<MeshVertex>& vertices, const std::vector<int>& indices,
                            double alpha) {
-  if (vertices.empty()) return;
+  if (keeping_ || vertices.empty()) return;
   Rect box{vertices[0].x, vertices[0].y, 0, 0};
   for (const auto& v : vertices) box = box.united({v.x, v.y, 0, 0});
   if (!take(box)) return;

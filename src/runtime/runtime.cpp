@@ -391,6 +391,7 @@ bool Runtime::draw(DrawPlanner& planner, Renderer& renderer, bool whole) {
       planner.pass(renderer, &clip);
     }
     renderer.clipTo(nullptr);
+    planner.keep(renderer);
   } else {
     planner.pass(renderer, nullptr);
   }

@@ -341,6 +341,19 @@ bool SdlRenderer::clipCall(const rt::Rect* within) {
   return true;
 }
 
+void SdlRenderer::keepImage(const std::string& name, const rt::Rect& dest) {
+  // A picture left on the window by a frame drawn in parts is still shown: a big one would
+  // otherwise be dropped after a few such frames, and made again (a screen's background: a
+  // stall of tens of milliseconds) as soon as a part touches it.
+  std::get<0>(keepKey_).assign(name);
+  std::get<1>(keepKey_) = pixelSize(dest.w, sx_);
+  std::get<2>(keepKey_) = pixelSize(dest.h, sy_);
+  for (const bool trim : {true, false}) {
+    std::get<3>(keepKey_) = trim;
+    if (auto it = images_.find(keepKey_); it != images_.end()) it->second.lastUsed = frame_;
+  }
+}
+
 bool SdlRenderer::showsLastFrame() const {
   int w = 0, h = 0;
   return !lost_ && shownFrames_ > 0 && SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w == shownW_ &&

@@ -68,6 +68,7 @@ class SdlRenderer final : public rt::Renderer {
   // event since can have taken it.
   bool showsLastFrame() const override;
   bool clipCall(const rt::Rect* within) override;
+  void keepImage(const std::string& image, const rt::Rect& dest) override;
   void beginFrame() override { clear(); }
 
   // Cache sizes, for tests and for keeping an eye on memory.
@@ -189,6 +190,7 @@ class SdlRenderer final : public rt::Renderer {
   SDL_Rect callClip_{0, 0, 0, 0};
   rt::Color clearColor_{0, 0, 0, 255};
   std::map<ImageKey, Cached> images_;
+  ImageKey keepKey_;  // keepImage()'s lookup, its string's room kept from frame to frame
   std::map<TextKey, Cached, TextKeyLess> texts_;
   struct OpenFont {
     FontPtr font;
