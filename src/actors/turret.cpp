@@ -58,7 +58,7 @@ void Reclaimer::onEnterFrameLoop() {
     return;
   }
   createThing(*_bow, *lc->_playerA);
-  updateParticle();
+  updateParticle(lc);
 }
 
 void Reclaimer::stopFiring() {
@@ -90,8 +90,7 @@ void Reclaimer::createThing(rt::DisplayObject& launcher, rt::DisplayObject& targ
   addChild(p);
 }
 
-void Reclaimer::updateParticle() {
-  LevelController* lc = levelController();
+void Reclaimer::updateParticle(LevelController* lc) {
   rt::DisplayObject* hitArea = lc && lc->_playerA ? lc->_playerA->colisionPoint.get() : nullptr;
   // Removal edits the list: walk it by index, holding each projectile while it is looked at.
   for (std::size_t i = 0; i < particlesArray.size();) {

@@ -38,7 +38,8 @@ class Reclaimer : public rt::DisplayObject {
 
   void onEnterFrameLoop();
   void createThing(rt::DisplayObject& launcher, rt::DisplayObject& target);
-  void updateParticle();
+  // `lc` is levelController(), looked up once a frame.
+  void updateParticle(LevelController* lc);
   void destroyParticle(const std::shared_ptr<Particle>& p);
   bool firing() const { return frame_ != 0; }
   LevelController* levelController() const;
