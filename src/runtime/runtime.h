@@ -311,7 +311,7 @@ class Runtime {
   struct Tween {
     std::uint64_t id;
     std::weak_ptr<DisplayObject> target;
-    DisplayObject* object;  // the target, valid while `target` has not expired
+    DisplayObject* object = nullptr;  // the target, valid while `target` has not expired
     std::array<TweenProp, kTweenProps> props{};
     std::array<double, kTweenProps> from{}, to{};
     std::size_t count = 0;
