@@ -22,11 +22,11 @@ inline const rt::AssetLibrary& assets() {
   return lib;
 }
 
-// A fresh, empty folder under the system's temporary folder.
-inline std::filesystem::path freshDir(const std::string& tag) {
+// A fresh, empty folder under `base` (by default the system's temporary folder).
+inline std::filesystem::path freshDir(
+    const std::string& tag, const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
   static int counter = 0;
-  auto p = std::filesystem::temp_directory_path() /
-           ("gravok-test-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  auto p = base / ("gravok-test-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
   std::filesystem::remove_all(p);
   std::filesystem::create_directories(p);
   return p;
