@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -61,11 +62,18 @@ void FrameCheck::compare() {
   ++frames_;
   std::size_t differing = 0, at = 0;
   int worst = 0;
-  for (std::size_t i = 0; i < a_.size(); ++i) {
-    const int d = difference(a_[i], b_[i]);
-    if (d <= kTolerance) continue;
-    if (differing++ == 0) at = i;
-    worst = std::max(worst, d);
+  // Most rows are equal to the bit: those are passed over whole, which keeps a frame's check
+  // cheap in a build without optimisation too.
+  const std::size_t width = static_cast<std::size_t>(w);
+  for (std::size_t row = 0; row < a_.size(); row += width) {
+    if (std::memcmp(&a_[row], &b_[row], width * sizeof(Uint32)) == 0) continue;
+    for (std::size_t i = row; i < row + width; ++i) {
+      if (a_[i] == b_[i]) continue;
+      const int d = difference(a_[i], b_[i]);
+      if (d <= kTolerance) continue;
+      if (differing++ == 0) at = i;
+      worst = std::max(worst, d);
+    }
   }
   if (differing == 0) return;
   if (++mismatches_ <= kSaved) save(a_, b_, w, h);
@@ -95,7 +103,10 @@ void FrameCheck::save(const std::vector<Uint32>& shown, const std::vector<Uint32
 
 std::string FrameCheck::summary() const {
   std::ostringstream o;
-  o << "frames checked: " << frames_ << ", differing: " << mismatches_;
+  // Which of SDL's renderers drew them: a test asking for one by name can see that it got it.
+  SDL_RendererInfo info{};
+  const char* drawnBy = SDL_GetRendererInfo(sdl_, &info) == 0 && info.name ? info.name : "unknown";
+  o << "frames checked: " << frames_ << " (" << drawnBy << " renderer), differing: " << mismatches_;
   if (!first_.empty()) o << "; first: " << first_ << " (saved in " << dir_.string() << ")";
   return o.str();
 }

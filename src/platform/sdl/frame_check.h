@@ -39,7 +39,8 @@ class FrameCheck {
 
   std::uint64_t frames() const { return frames_; }
   std::uint64_t mismatches() const { return mismatches_; }
-  // One line: frames checked, how many differed and where the first ones were saved.
+  // One line: frames checked, by which renderer, how many differed and where the first ones were
+  // saved.
   std::string summary() const;
 
  private:
