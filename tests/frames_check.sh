@@ -69,5 +69,8 @@ for script in "$@"; do
   fi
 done
 
-((failures == 0)) || fail "$failures of $# scripts failed"
+if ((failures > 0)); then
+  echo "$name: $failures of $# scripts failed" >&2
+  exit 1
+fi
 echo "$name: all $# scripts ok"
