@@ -17,6 +17,11 @@ out=${3:?usage: frames_check.sh GRAVOK CONFIG OUT SCRIPT...}
 shift 3
 (($# > 0)) || { echo "frames check: no scripts given" >&2; exit 2; }
 name="frames check ($config)"
+# The window opens at 80% of the screen: 800 x 500, the stage's own size, for SDL's own choice
+# (on a machine without a GPU the same path as software-fb-memory), and 1024 x 640 for the
+# others, where every edge falls between pixels.
+screen=1280x800
+[[ $config == default ]] && screen=1000x625
 source "$(dirname "${BASH_SOURCE[0]}")/support/window_test.sh"
 
 # The renderer each configuration must end up with: a hint SDL could not honour would

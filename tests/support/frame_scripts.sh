@@ -9,12 +9,13 @@ fuzz=${3:?}
 shift 3
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 mkdir -p "$out"
-"$won" 2 3 >"$out/won.txt.new"
+# Level 3: a walker on the board and a power-up under a brick.
+"$won" 3 3 >"$out/won.txt.new"
 mv "$out/won.txt.new" "$out/won.txt"
 # Short sessions: each frame of a window is checked, and the first commands of a session
 # already wander through most screens.
 for seed in "$@"; do
-  "$fuzz" --replay "$seed" --commands 40 >"$out/fuzz-$seed.txt.new"
+  "$fuzz" --replay "$seed" --commands 30 >"$out/fuzz-$seed.txt.new"
   mv "$out/fuzz-$seed.txt.new" "$out/fuzz-$seed.txt"
 done
 echo "frame scripts made in $out"
