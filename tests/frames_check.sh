@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What the window presents is the game's state, frame by frame: each script runs with
-# --check-frames in a real window on one renderer configuration, and every frame the window
-# showed must match the same state drawn afresh. Fails naming the script, the configuration
-# and the frames saved (shown, fresh and their difference) under OUT/CONFIG/SCRIPT.
+# --check-frames in a real window on one renderer configuration: every frame the window
+# presented must match the same state drawn afresh, and so must the last one presented at each
+# step of the clock that presented none. Fails naming the script, the configuration and the
+# frames saved (shown, fresh and their difference) under OUT/CONFIG/SCRIPT.
 # Starts its own virtual X server when there is no display.
 #
 # usage: frames_check.sh GRAVOK CONFIG OUT SCRIPT...
