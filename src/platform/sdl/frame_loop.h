@@ -90,8 +90,13 @@ class FrameLoop {
   // One event from SDL's queue, at real time `now`. Input is handed to the game at once, on a
   // clock brought up to `now`. False when the event asks to quit.
   bool handle(const SDL_Event& e, double now);
-  // Something else changed the game (a script line): a frame is owed.
-  void touched() { owed_ = true; }
+  // Something else is about to act on the game at real time `now` (a script line): like input,
+  // on a clock brought up to `now` (an idle loop's stands at its last frame, up to a second
+  // behind), and a frame is owed.
+  void touched(double now) {
+    advance(now);
+    owed_ = true;
+  }
   // At real time `now`: runs the clock up to it, draws and presents if anything changed.
   void frame(double now);
   // Draws and presents if anything changed, leaving the clock alone (for a caller that runs

@@ -299,7 +299,7 @@ int runWindow(rt::Runtime& rt, const rt::AssetLibrary& assets, const WindowConfi
     while (!rt.exitRequested() && realMs() >= scriptResumeAt) {
       std::optional<std::string> line = reader->queue().pop();
       if (!line) break;
-      loop.touched();
+      loop.touched(realMs());
       ScriptStep step = cfg.onScriptLine(*line, ++lineNo);
       if (step.kind == ScriptStep::Quit) return false;
       if (step.kind == ScriptStep::Wait)
