@@ -20,6 +20,7 @@
 
 #include "platform/sdl/audio.h"
 #include "platform/sdl/canvas.h"
+#include "platform/sdl/frame_loop.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/window.h"
@@ -690,6 +691,46 @@ TEST_F(SdlDrawing, OnceTheScreenStandsStillABigPictureTheLastFrameDidWithoutGoes
   EXPECT_EQ(r.cachedImages(), 2u);  // a frame without it is not enough to drop it
   r.settle();
   EXPECT_EQ(r.cachedImages(), 1u);  // the small one stays
+}
+
+TEST_F(SdlDrawing, WithoutVsyncFramesAreDrawnAheadAndPresentedOnTheirDeadlines) {
+  // However long each frame takes to draw (here 3 to 7 ms, in turn), it goes out on its
+  // deadline, a period after the last one, and shows the game as it is at that moment.
+  DummyWindow w;
+  if (!w.renderer) GTEST_SKIP() << "no dummy window: " << SDL_GetError();
+  rt::NullAudio audio;
+  rt::Options o;
+  o.headless = true;
+  o.documents = *root_;
+  rt::Runtime runtime(lib(), o, audio);
+  auto root = std::make_shared<rt::DisplayObject>(runtime);
+  auto sprite = std::make_shared<rt::Bitmap>(runtime, "dot", 20, 20);
+  root->addChild(sprite);
+  runtime.setRoot(root);
+  runtime.onEnterFrame(sprite, [&] { sprite->x += 1; });  // something changes every frame
+  platform::SdlRenderer renderer(w.renderer, lib());
+  double t = 1000;
+  int drawn = 0;
+  std::vector<double> presented, shownAt;
+  platform::FrameLoop::Hooks hooks;
+  hooks.clock = [&] { return t; };
+  hooks.drawn = [&] { t += 3 + 2 * (drawn++ % 3); };
+  hooks.waitUntil = [&](double until) {
+    t = std::max(t, until);
+    presented.push_back(t);
+    shownAt.push_back(static_cast<double>(runtime.now()));
+  };
+  platform::FrameLoop loop(runtime, w.window, w.renderer, renderer, t, 60, std::move(hooks));
+  for (int i = 0; i < 40; ++i) {
+    t = std::max(t, loop.wakeAt());
+    loop.frame(t);
+  }
+  ASSERT_EQ(presented.size(), 40u);
+  for (std::size_t i = 12; i < presented.size(); ++i) {
+    EXPECT_NEAR(presented[i] - presented[i - 1], 1000.0 / 60, 1.0) << "frame " << i;
+    // The game's clock at that moment (it steps in whole milliseconds).
+    EXPECT_NEAR(shownAt[i] - shownAt[i - 1], presented[i] - presented[i - 1], 1.0) << "frame " << i;
+  }
 }
 
 TEST_F(SdlDrawing, ScreenshotShowsTheStageAndLeavesTheWindowsFramesAlone) {

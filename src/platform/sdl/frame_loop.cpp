@@ -155,12 +155,15 @@ void FrameLoop::frame(double now) {
   if (paused_ || rt_.exitRequested()) return;
   // From a still screen the frame is shown at once, and the deadlines count from it.
   const bool fromStill = now - lastFrame_ > 1.5 * period_;
-  advance(now);
+  // Drawn ahead, a frame shows the game as it will be when it is presented.
+  const bool ahead = hooks_.clock && hooks_.waitUntil;
+  const double at = ahead && !fromStill ? std::max(now, deadline()) : now;
+  advance(at);
   if (rt_.exitRequested()) return;
-  lastFrame_ = now;
+  lastFrame_ = at;
   owed_ = false;
-  show(now);
-  if (fromStill && rt_.animating()) clock_.align(now + period_, rt_.nextDue());
+  show(at);
+  if (fromStill && rt_.animating()) clock_.align(at + period_, rt_.nextDue());
 }
 
 void FrameLoop::show(double now) {
@@ -168,8 +171,17 @@ void FrameLoop::show(double now) {
   SDL_GetRendererOutputSize(sdl_, &pw, &ph);
   const Scale s = stageScale(pw, ph);
   renderer_.setScale(s.x, s.y);
+  const bool ahead = hooks_.clock && hooks_.waitUntil;
+  const double began = ahead ? hooks_.clock() : now;
   if (rt_.render(renderer_)) {
     if (hooks_.drawn) hooks_.drawn();
+    if (ahead) {
+      // The lead is the longest of the last draws, and a millisecond for the wake-up, but never
+      // more than half a period: a frame that takes longer goes out late rather than early.
+      drawTimes_[static_cast<std::size_t>(drawn_++ % kDrawTimes)] = hooks_.clock() - began;
+      lead_ = std::min(period_ / 2, *std::max_element(drawTimes_.begin(), drawTimes_.end()) + 1);
+      hooks_.waitUntil(now);
+    }
     renderer_.present();
     ++presented_;
     lastDrawn_ = now;

@@ -13,6 +13,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -80,6 +81,11 @@ class FrameLoop {
     std::function<bool(const SDL_KeyboardEvent&)> windowKey;
     // A frame has been drawn and is about to be presented (a check may read it back).
     std::function<void()> drawn;
+    // Where presenting does not wait for the display itself: the real time now, and a wait
+    // until a real time. A frame is then drawn a little ahead of its deadline and presented
+    // on it, so frames go out evenly however long each took to draw.
+    std::function<double()> clock;
+    std::function<void(double)> waitUntil;
   };
 
   // `now` is the real time (ms) the loop starts at. The display's refresh rate (`hz`, 0 when
@@ -106,6 +112,9 @@ class FrameLoop {
   // never sooner than a frame period after the last one), at the next logic step while
   // anything animates, at the next delayed call otherwise, kNever when nothing is scheduled.
   double deadline() const;
+  // When to start the frame due at deadline(): that early by as long as frames have lately
+  // taken to draw, where frames are presented on their deadlines.
+  double wakeAt() const { return deadline() - lead_; }
 
   bool paused() const { return paused_; }
   double period() const { return period_; }
@@ -124,7 +133,11 @@ class FrameLoop {
   FrameClock clock_;
   Visibility visibility_;
   double period_;
-  double lastFrame_;  // when the last frame() began
+  double lastFrame_;  // the deadline of the last frame (when it began, where it was not drawn ahead)
+  double lead_ = 0;   // how far ahead of its deadline a frame is begun
+  static constexpr int kDrawTimes = 16;
+  std::array<double, kDrawTimes> drawTimes_{};  // of the last frames drawn, ms
+  int drawn_ = 0;
   double lastDrawn_;  // when a frame was last presented
   bool settled_ = true;
   bool paused_ = false;

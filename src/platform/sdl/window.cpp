@@ -280,6 +280,15 @@ int runWindow(rt::Runtime& rt, const rt::AssetLibrary& assets, const WindowConfi
     check.emplace(rt, sdlRenderer.get(), renderer, assets, cfg.checkFrames);
     hooks.drawn = [&check] { check->compare(); };
   }
+  SDL_RendererInfo info{};
+  if (!check && SDL_GetRendererInfo(sdlRenderer.get(), &info) == 0 &&
+      (info.flags & SDL_RENDERER_PRESENTVSYNC) == 0) {
+    hooks.clock = realMs;
+    hooks.waitUntil = [](double until) {
+      if (const double left = until - realMs(); left > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(left));
+    };
+  }
   FrameLoop loop(rt, window.get(), sdlRenderer.get(), renderer,
                  check ? static_cast<double>(rt.now()) : realMs(), refreshRate(window.get()),
                  std::move(hooks));
@@ -314,7 +323,7 @@ int runWindow(rt::Runtime& rt, const rt::AssetLibrary& assets, const WindowConfi
   };
 
   for (;;) {
-    double until = loop.deadline();
+    double until = loop.wakeAt();
     if (reader && !reader->queue().empty()) until = std::min(until, scriptResumeAt);
     SDL_Event e;
     for (bool have = waitEvent(e, until); have; have = SDL_PollEvent(&e) != 0)
@@ -322,7 +331,7 @@ int runWindow(rt::Runtime& rt, const rt::AssetLibrary& assets, const WindowConfi
     if (!runScript()) return 0;
     if (ended()) return 0;
     const double now = realMs();
-    if (now >= loop.deadline()) loop.frame(now);
+    if (now >= loop.wakeAt()) loop.frame(now);
     if (ended()) return 0;
   }
 }
