@@ -4,7 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "platform/sdl/canvas.h"
 #include "scene.h"
@@ -15,8 +17,9 @@ namespace {
 // Level 9 (three walkers and the turret) as the tests' bot plays it from its banner to the
 // door, recorded once and played back on a fresh game of the same seed each time, so that
 // only the game is timed and not the bot's thinking. Virtual time over wall time, with no
-// drawing; the level's end is checked on every run.
-void BM_PlayedLevelHeadless(benchmark::State& state) {
+// drawing; the level's end is checked on every run. Its end saves the progress file, synced to
+// the device it is on: with the documents folder under `base`.
+void playedLevel(benchmark::State& state, const std::filesystem::path& base) {
   static const testing_support::PlayedLevel played = [] {
     testing_support::PlayedLevel p = testing_support::playLevel(9, 3);
     if (!p.won) throw std::runtime_error("the bot did not win level 9: " + p.why);
@@ -25,7 +28,7 @@ void BM_PlayedLevelHeadless(benchmark::State& state) {
   rt::Ms played_ms = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto g = std::make_unique<testing_support::Game>(testing_support::PlayedLevel::options(3));
+    auto g = std::make_unique<testing_support::Game>(testing_support::PlayedLevel::options(3, base));
     g->script(played.before);
     const rt::Ms from = g->runtime.now();
     state.ResumeTiming();
@@ -46,7 +49,22 @@ void BM_PlayedLevelHeadless(benchmark::State& state) {
   state.counters["level_s"] =
       benchmark::Counter(static_cast<double>(played_ms) / 1000.0, benchmark::Counter::kAvgIterations);
 }
+
+// The game's own speed: the documents in memory where the system has a memory-backed folder
+// (the save makes all its calls, but its sync does not wait for a disk).
+void BM_PlayedLevelHeadless(benchmark::State& state) {
+  std::error_code ec;
+  const std::filesystem::path shm = "/dev/shm";
+  playedLevel(state, std::filesystem::is_directory(shm, ec) ? shm : std::filesystem::temp_directory_path());
+}
 BENCHMARK(BM_PlayedLevelHeadless)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same with the documents in the temporary folder, usually on a disk: what the save's sync
+// adds, which depends on the device and on whatever else writes to it.
+void BM_PlayedLevelHeadlessSavingToDisk(benchmark::State& state) {
+  playedLevel(state, std::filesystem::temp_directory_path());
+}
+BENCHMARK(BM_PlayedLevelHeadlessSavingToDisk)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Runs `step` once per iteration on a scene of play (walkers, turret, HUD, and a double blast
 // going off on the way), built again (untimed) every 120 frames, before its figure is hit.

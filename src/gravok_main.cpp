@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/launch_options.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/window.h"
@@ -19,9 +20,6 @@
 #include "runtime/runtime.h"
 
 namespace {
-
-// The banner unit used when none is configured: the ad network's documented test unit.
-constexpr const char* kTestBannerUnit = "ca-app-pub-3940256099942544/6300978111";
 
 const char* kHelp =
     "usage: gravok [options]\n"
@@ -46,7 +44,6 @@ const char* kHelp =
 
 struct Args {
   rt::Options options;
-  bool seeded = false;
   std::optional<std::string> script;
   std::optional<std::string> record;
   std::optional<std::string> checkFrames;
@@ -99,7 +96,6 @@ void parseOptions(Args& a, const std::vector<std::string>& argv, bool fromHeader
     } else if (arg == "--seed") {
       try {
         a.options.seed = std::stoull(value());
-        a.seeded = true;
       } catch (const std::exception&) {
         usageError("--seed needs a whole number");
       }
@@ -127,14 +123,9 @@ void parseOptions(Args& a, const std::vector<std::string>& argv, bool fromHeader
 
 Args parse(int argc, char** argv) {
   Args a;
-  a.options.documents = rt::Files::desktopDocuments();
-  if (const char* unit = std::getenv("GRAVOK_BANNER_UNIT"); unit && *unit)
-    a.options.bannerUnit = unit;
-  else
-    a.options.bannerUnit = kTestBannerUnit;
+  a.options = game::launchOptions(rt::Files::desktopDocuments());
   parseOptions(a, std::vector<std::string>(argv + 1, argv + argc), false);
   if (a.script && *a.script != "-") parseOptions(a, headerOptions(*a.script), true);
-  if (!a.seeded) a.options.seed = static_cast<std::uint64_t>(std::time(nullptr));
   return a;
 }
 

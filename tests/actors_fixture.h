@@ -95,7 +95,7 @@ struct Board {
   // Lays a bomb on (r, c) as the figure would, the figure standing there at that moment.
   std::shared_ptr<game::bomb> bombAt(int r, int c) {
     placeFigure(r, c);
-    auto b = std::make_shared<game::bomb>(g.runtime);
+    auto b = std::make_shared<game::bomb>(g.runtime, *lc);
     lc->addChild(b);
     return b;
   }

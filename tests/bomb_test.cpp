@@ -207,13 +207,7 @@ TEST(Bomb, ATimeOutBeforeTheFuseLeavesOnlyTheSound) {
   testing_support::Game g;
   std::filesystem::create_directories(g.documents() / "gravok");
   std::ofstream(g.documents() / "gravok" / "level.txt") << "9";
-  ASSERT_TRUE(g.tap("_coperta/playbtn"));
-  g.wait(3500);
-  ASSERT_TRUE(g.tap("_selectLevel/point1"));
-  g.wait(3500);
-  ASSERT_TRUE(g.tap("_level1/_medievalBanner"));
-  g.wait(1100);
-  auto* lc = g.as<game::LevelController>("_level1");
+  auto* lc = g.playLevel(1);
   ASSERT_NE(lc, nullptr);
   ASSERT_TRUE(lc->_playerA->parent());
   g.key(32);

@@ -124,8 +124,7 @@ class InvariantsSee : public ::testing::TestWithParam<Sabotage> {};
 TEST_P(InvariantsSee, ABrokenRule) {
   Game g;
   Invariants inv(g.runtime);
-  g.script("tap _coperta/playbtn\nwait 3500\ntap _selectLevel/point1\nwait 3000\n");
-  auto* lc = g.as<game::LevelController>("_level1");
+  auto* lc = g.enterLevel(1);
   ASSERT_NE(lc, nullptr);
   ASSERT_EQ(inv.check(), std::vector<std::string>{});
   GetParam().apply(*lc);
@@ -142,8 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, InvariantsSee, ::testing::ValuesIn(kSabotage), [
 TEST(InvariantsSee, AClearedBrickComingBack) {
   Game g;
   Invariants inv(g.runtime);
-  g.script("tap _coperta/playbtn\nwait 3500\ntap _selectLevel/point1\nwait 3000\n");
-  auto* lc = g.as<game::LevelController>("_level1");
+  auto* lc = g.enterLevel(1);
   ASSERT_NE(lc, nullptr);
   int r = 0, c = 0;
   for (int i = 0; i < 10; ++i)
@@ -172,9 +170,8 @@ TEST(InvariantsSee, ALoweredProgressFileAndALevelThatOverstays) {
   g.events();
 
   // A level whose ending tick has passed but that nobody removes.
-  g.script("tap _coperta/playbtn\nwait 3500\ntap _selectLevel/point1\nwait 3000\n");
+  ASSERT_NE(g.playLevel(1), nullptr);
   auto lc = std::dynamic_pointer_cast<game::LevelController>(g.find("_level1")->shared_from_this());
-  g.script("tap _level1/_medievalBanner\nwait 1100\n");
   ASSERT_TRUE(lc->countdown_timer && lc->countdown_timer->running());
   lc->countdown_timer->stop();  // as if the level had ended, with no leave scheduled
   g.script("wait 4400\n");

@@ -66,64 +66,62 @@ struct LevelTest : ::testing::Test {
     content << in.rdbuf();
     return content.str();
   }
-  rt::Clip* clipAt(std::size_t i) const { return dynamic_cast<rt::Clip*>(lc->children().at(i).get()); }
 };
 
 // ---- Board
 
-TEST_F(LevelTest, BoardChildrenInBuildOrder) {
+TEST_F(LevelTest, BoardShowsTheLayoutWithEachPartAtItsDepth) {
   start(1);
   const auto& layout = *game::levelRow(1).layout;
   EXPECT_EQ(lc->level, layout);
-  // 140 ground tiles, back button, decor, key, 140 cell tiles, door, banner, two HUD boxes.
-  ASSERT_EQ(lc->numChildren(), 287u);
+  auto depth = [this](const std::string& name) {
+    rt::DisplayObject* o = lc->getChildByName(name);
+    return o ? static_cast<int>(lc->childIndex(o)) : -1;
+  };
 
-  for (std::size_t k = 0; k < 140; ++k) {
-    // Each ground tile went to the bottom as it was made: the last built lies lowest.
-    const int built = 139 - static_cast<int>(k), i = built / 14, j = built % 14;
-    rt::Clip* t = clipAt(k);
-    ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->className(), "brick");
-    EXPECT_EQ(t->name, cellName("grass", i, j));
-    EXPECT_EQ(t->x, 50 * j - (j + 1));
-    EXPECT_EQ(t->y, 50 * i - (i + 1));
-    EXPECT_EQ(t->currentFrame(), 1);
-    EXPECT_FALSE(t->isPlaying());
-  }
-  EXPECT_EQ(clipAt(0)->x, 636);
-  EXPECT_EQ(clipAt(0)->y, 440);
-  EXPECT_EQ(clipAt(139)->x, -1);
-  EXPECT_EQ(clipAt(139)->y, -1);
-
-  EXPECT_EQ(lc->children()[140], lc->_backToMenu);
-  EXPECT_EQ(lc->_backToMenu->x, 675);
-  EXPECT_EQ(lc->_backToMenu->y, 65);
-  EXPECT_EQ(lc->children()[141], lc->_copaci);
-  EXPECT_EQ(lc->_copaci->x, 695);
-  EXPECT_EQ(lc->_copaci->y, 175);
-  EXPECT_EQ(lc->children()[142]->name, "_key");
-
-  for (int i = 0; i < 10; ++i)
-    for (int j = 0; j < 14; ++j) {
-      rt::Clip* t = clipAt(143 + static_cast<std::size_t>(i * 14 + j));
-      ASSERT_NE(t, nullptr);
-      EXPECT_EQ(t->className(), "brick");
-      EXPECT_EQ(t->name, LevelController::brickName(i, j));
-      EXPECT_EQ(t->x, 50 * j);
-      EXPECT_EQ(t->y, 50 * i);
-      EXPECT_EQ(t->currentFrame(), layout[i][j] + 1) << t->name;
-      EXPECT_FALSE(t->isPlaying());
+  // Each cell: a ground tile a pixel up and left of the cell, and its cell tile showing the
+  // layout's value, both standing still.
+  int highestGround = -1, lowestTile = 1 << 30;
+  for (int i = 0; i < game::kBoardRows; ++i)
+    for (int j = 0; j < game::kBoardCols; ++j) {
+      auto* ground = dynamic_cast<rt::Clip*>(lc->getChildByName(cellName("grass", i, j)));
+      auto* tile = dynamic_cast<rt::Clip*>(lc->getChildByName(LevelController::brickName(i, j)));
+      ASSERT_TRUE(ground && tile) << i << "," << j;
+      EXPECT_EQ(ground->className(), "brick");
+      EXPECT_EQ(ground->x, 50 * j - (j + 1));
+      EXPECT_EQ(ground->y, 50 * i - (i + 1));
+      EXPECT_EQ(ground->currentFrame(), 1);
+      EXPECT_EQ(tile->className(), "brick");
+      EXPECT_EQ(tile->x, 50 * j);
+      EXPECT_EQ(tile->y, 50 * i);
+      EXPECT_EQ(tile->currentFrame(), layout[i][j] + 1) << tile->name;
+      EXPECT_FALSE(ground->isPlaying() || tile->isPlaying()) << i << "," << j;
+      highestGround = std::max(highestGround, depth(ground->name));
+      lowestTile = std::min(lowestTile, depth(tile->name));
     }
 
-  EXPECT_EQ(lc->children()[283], lc->_doors);
-  EXPECT_EQ(lc->_doors->x, 600);
-  EXPECT_EQ(lc->_doors->y, 400);
+  // Ground under everything; the key between the ground and the bricks that hide it; the door
+  // over its cell; the banner over the board; the HUD boxes on top.
+  EXPECT_LT(highestGround, depth("_key"));
+  EXPECT_LT(depth("_key"), lowestTile);
+  EXPECT_GT(depth("_doors"), depth(LevelController::brickName(game::kDoorCell.row, game::kDoorCell.col)));
+  EXPECT_GT(depth("_medievalBanner"), depth("_doors"));
+  EXPECT_GT(depth("countdownTXT"), depth("_medievalBanner"));
+  EXPECT_GT(depth("countBombTXT"), depth("_medievalBanner"));
+  EXPECT_GT(lowestTile, std::max(depth("_backToMenu"), depth("_copaci")));
+
+  EXPECT_EQ(lc->_doors->x, 50 * game::kDoorCell.col);
+  EXPECT_EQ(lc->_doors->y, 50 * game::kDoorCell.row);
   EXPECT_EQ(lc->_doors->currentFrame(), 1);
-  EXPECT_EQ(lc->children()[284], lc->_medievalBanner);
+  EXPECT_EQ(lc->_backToMenu->x, 675);
+  EXPECT_EQ(lc->_backToMenu->y, 65);
+  EXPECT_EQ(lc->_copaci->x, 695);
+  EXPECT_EQ(lc->_copaci->y, 175);
   EXPECT_EQ(lc->_medievalBanner->x, 150);
   EXPECT_EQ(lc->_medievalBanner->y, 100);
-  EXPECT_EQ(lc->children()[285], lc->countdownTXT);
-  EXPECT_EQ(lc->children()[286], lc->countBombTXT);
+  // Nothing else: two tiles a cell, the back button, the decor, the key, the door, the banner
+  // and the two HUD boxes.
+  EXPECT_EQ(lc->numChildren(), 2u * game::kBoardRows * game::kBoardCols + 7);
 }
 
 TEST_F(LevelTest, CellNamesAreUniqueAndFindTheirCell) {
@@ -573,16 +571,37 @@ TEST_F(LevelTest, MusicLoops9999Times) {
 }
 
 TEST_F(LevelTest, ALevelRemovedEarlyLeavesNothingRunning) {
-  // A level dropped while its calls are pending must not be touched by them.
+  // Dropped with its way back to the level-select screen pending (the fade at 1500 ms, the
+  // removal at 4500 ms), and the turret and walkers still scheduled.
   start(6);
   play();
   lastSecond();
   g.wait(1000);
+  ASSERT_FALSE(lc->_playerATRAIESTE);
+  std::weak_ptr<LevelController> level = lc;
+  std::vector<std::weak_ptr<rt::DisplayObject>> parts = {lc->_playerA, lc->_enemyA,    lc->_enemyB,
+                                                         lc->_enemyC,  lc->_reclaimer, lc->_touchController};
+  const double selectY = shell->_selectLevel->y, selectAlpha = shell->_selectLevel->alpha;
+  const std::size_t shellChildren = shell->numChildren();
   shell->removeChild(lc.get());
   shell->_level[5].reset();
   lc.reset();
+  g.events();
+
+  // Nothing holds the level or any of its objects: no timer, tween or frame callback kept them.
+  EXPECT_TRUE(level.expired());
+  for (const auto& p : parts) EXPECT_TRUE(p.expired());
   g.wait(6000);
-  SUCCEED();
+  // Its pending calls went with it: the screen beneath is never faded in, nothing is written
+  // or sounded, and nothing is added to or taken from the shell.
+  EXPECT_EQ(shell->_selectLevel->y, selectY);
+  EXPECT_EQ(shell->_selectLevel->alpha, selectAlpha);
+  EXPECT_EQ(shell->numChildren(), shellChildren - 1);
+  for (const auto& e : g.events()) {
+    EXPECT_NE(e["kind"], "file") << e.dump();
+    EXPECT_NE(e["kind"], "sound") << e.dump();
+  }
+  EXPECT_NE(progress(), "7");
 }
 
 TEST_F(LevelTest, DumpShowsTheLevelsFields) {
@@ -610,10 +629,7 @@ TEST_F(LevelTest, DumpShowsTheLevelsFields) {
 // The whole road through the screens: Play, point 1, the banner, a win.
 TEST(LevelFlow, WinningLevelOneFromTheTitle) {
   Game g;
-  ASSERT_TRUE(g.tap("_coperta/playbtn"));
-  g.wait(3500);
-  ASSERT_TRUE(g.tap("_selectLevel/point1"));
-  g.wait(3000);
+  ASSERT_NE(g.enterLevel(1), nullptr);
   auto* shell = g.as<game::main>("");
   ASSERT_NE(shell, nullptr);
   std::shared_ptr<LevelController> lc = shell->_level[0];

@@ -21,11 +21,11 @@ namespace {
 using testing_support::Game;
 
 using testing_support::Cell;
-using testing_support::kDirs;
-using testing_support::kKeys;
 using testing_support::cheapest;
 using testing_support::Costs;
+using testing_support::kDirs;
 using testing_support::kFar;
+using testing_support::kKeys;
 
 // Level 1 has neither walkers nor a turret: the only danger is the bot's own bomb.
 class Level1Bot {
@@ -33,10 +33,8 @@ class Level1Bot {
   explicit Level1Bot(Game& g) : g_(g) {}
 
   bool win() {
-    g_.script("tap _coperta/playbtn\nwait 3500\ntap _selectLevel/point1\nwait 3000\n");
-    lc_ = g_.as<game::LevelController>("_level1");
+    lc_ = g_.playLevel(1);
     if (!lc_) return false;
-    g_.script("tap _level1/_medievalBanner\nwait 1100\n");
     f_ = lc_->_playerA.get();
     while (g_.runtime.now() < 200'000 && lc_->_playerATRAIESTE && !lc_->_playerAFINISH) {
       if (g_.runtime.hasKeyListener(f_->keyListenerKey())) act();

@@ -119,6 +119,67 @@ TEST_F(World, AFrameScriptMayRemoveItsOwnClip) {
   EXPECT_TRUE(w.expired());
 }
 
+TEST_F(World, ClipsStepInTheOrderTheyCameOnTheScreen) {
+  // Three clips stepping on the same frames (10 a second), each logging its entry into frame 2.
+  std::vector<std::string> seen;
+  std::vector<std::shared_ptr<rt::Clip>> clips;
+  for (const char* name : {"a", "b", "c"}) {
+    auto c = std::make_shared<rt::Clip>(rt, "walkerish");
+    c->name = name;
+    c->addFrameScript(2, [&seen, name] { seen.push_back(name); });
+    root->addChild(c);
+    clips.push_back(c);
+  }
+  auto stepAll = [&] {
+    seen.clear();
+    for (auto& c : clips) c->gotoAndPlay(1);
+    rt.advance(100);
+    std::string order;
+    for (const auto& s : seen) order += s;
+    return order;
+  };
+  EXPECT_EQ(stepAll(), "abc");
+  // Off the screen and back before a frame: it keeps its place.
+  root->removeChild(clips[0].get());
+  root->addChild(clips[0]);
+  EXPECT_EQ(stepAll(), "abc");
+  // Off the screen while a frame runs: back on, it steps last, and only while on the screen.
+  root->removeChild(clips[0].get());
+  EXPECT_EQ(stepAll(), "bc");
+  root->addChild(clips[0]);
+  EXPECT_EQ(stepAll(), "bca");
+  // Stopped, it steps no more; started again, it steps in its place.
+  clips[1]->stop();
+  rt.advance(500);
+  EXPECT_EQ(stepAll(), "bca");
+  // A step that takes its own clip off the screen and destroys one later in the order: the
+  // rest of the frame goes on without it.
+  std::weak_ptr<rt::Clip> gone = clips[0];
+  clips[1]->addFrameScript(2, [&] {
+    root->removeChild(clips[1].get());
+    root->removeChild(clips[0].get());
+    clips.erase(clips.begin());
+  });
+  EXPECT_EQ(stepAll(), "bc");
+  EXPECT_TRUE(gone.expired());
+}
+
+TEST(ClipLifetime, AClipMayOutliveItsRuntime) {
+  rt::NullAudio audio;
+  std::shared_ptr<rt::Clip> clip;
+  {
+    rt::Runtime runtime{fixtureAssets(), rt::Options{}, audio};
+    auto root = std::make_shared<rt::DisplayObject>(runtime);
+    runtime.setRoot(root);
+    clip = std::make_shared<rt::Clip>(runtime, "walkerish");
+    root->addChild(clip);
+    clip->gotoAndPlay(1);
+    runtime.advance(50);
+    root->removeChild(clip.get());  // still listed: only a frame would drop it
+  }
+  clip.reset();  // touches nothing of the runtime that is gone
+}
+
 TEST_F(World, ANewTweenOfAPropertyEndsTheRunningOneWithoutItsCompletion) {
   auto o = sprite();
   root->addChild(o);

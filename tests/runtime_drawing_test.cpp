@@ -79,6 +79,8 @@ class Recorder final : public rt::Renderer {
     return opaqueArt && image.rfind("opaque", 0) == 0;
   }
   bool keepsPicture() const override { return keeps; }
+  std::vector<std::string> kept;  // art told as still shown after a frame drawn in parts
+  void keepImage(const std::string& image, const rt::Rect&) override { kept.push_back(image); }
   rt::Rect clipTo(const rt::Rect* area) override {
     if (area)
       calls.push_back("clip " + std::to_string(static_cast<int>(area->x)) + "," +
@@ -293,6 +295,25 @@ TEST_F(Drawing, WithoutLayerPicturesOnlyTheCallsTouchingAChangeAreSent) {
                             "image walker", "unclip"}));
 }
 
+TEST_F(Drawing, AfterAFrameDrawnInPartsAllArtStillShownIsToldAsKept) {
+  // What the renderer holds of art outside the parts (a screen's background behind a HUD) is
+  // still on the screen; only a whole frame, or none, tells nothing.
+  out.keeps = true;
+  out.makes = false;
+  add("background", 0, 0, false, 800);
+  add("tile", 600, 0, true);
+  auto walker = add("walker", 0, 100, false);
+  add("offstage", 900, 0, false);
+  frame();
+  EXPECT_EQ(out.kept, std::vector<std::string>{});
+  walker->x = 10;
+  frame();
+  EXPECT_EQ(out.kept, (std::vector<std::string>{"background", "tile", "walker"}));
+  out.kept.clear();
+  EXPECT_EQ(frame(), Calls{});
+  EXPECT_EQ(out.kept, std::vector<std::string>{});
+}
+
 TEST_F(Drawing, WhatMayLandInAPartIsSentThoughItLiesJustBeyondIt) {
   // A walker beside a row of tiles, a hair's breadth from the next one: where the renderer's
   // drawing may land a pixel off, that tile's edge is in the part too.
@@ -353,6 +374,17 @@ TEST_F(Fading, AScreenFadingInOverAnotherCrossFadesWithItInsteadOfShowingTheBack
   EXPECT_DOUBLE_EQ(a.at("title_sprite"), 1.0);
   EXPECT_DOUBLE_EQ(a.at("opaque_select"), 0.75);
   EXPECT_DOUBLE_EQ(a.at("select_sprite"), 0.75);
+}
+
+TEST_F(Fading, ACrossFadeWhoseAlphasAddUpToAboutOneHidesTheBackdropAtEveryStep) {
+  // Two eased tweens whose sum rounds just below one: the backdrop beneath would add less than
+  // half an alpha step, so it is not drawn (nor made again each time the rounding falls).
+  add("opaque_backdrop", 0, 0, false, 800);
+  screen("title", 0.3 - 1e-4);
+  screen("select", 0.7);
+  const auto a = drawn();
+  EXPECT_EQ(a.count("opaque_backdrop"), 0u);
+  EXPECT_DOUBLE_EQ(a.at("opaque_title"), 1.0);
 }
 
 TEST_F(Fading, AScreenCrossFadesWhereItCoversAndLetsTheBackdropShowElsewhere) {

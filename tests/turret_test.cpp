@@ -17,7 +17,7 @@ constexpr double kStep = 12 / std::numbers::pi;  // pixels per frame
 struct TurretBoard : Board {
   TurretBoard() {
     play();
-    turret = std::make_shared<game::Reclaimer>(g.runtime);
+    turret = std::make_shared<game::Reclaimer>(g.runtime, *lc);
     lc->_reclaimer = turret;
     lc->addChild(turret);
   }

@@ -37,10 +37,11 @@ still=$(ask "dump _level1")
 [[ "$(field "$away" countdown_number)" == "$(field "$still" countdown_number)" ]] ||
   fail "the countdown ran while hidden"
 
-# Back: it goes on from where it stood, by no more than the real time since.
+# Back: it goes on from where it stood, by no more than the real time since (and by at least a
+# second in 2.5 s: a loaded machine may drop the time of frames that came late).
 xdotool windowmap --sync "$wid"
 start=$(date +%s%N)
-sleep 1.5
+sleep 2.5
 back=$(ask "dump _level1")
 real=$((($(date +%s%N) - start) / 1000000))
 ran=$(($(level_t "$back") - $(level_t "$still")))

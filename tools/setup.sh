@@ -4,8 +4,10 @@
 GRAVOK_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
   fonts-liberation nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev)
 # The window tests run the game under a virtual X server and send it input; bench/run (its
-# smoke mode runs with the tests) is Python and sends its keys through libXtst.
-GRAVOK_TEST_PACKAGES=(xvfb xdotool libxtst6 python3)
+# smoke mode runs with the tests) is Python and sends its keys through libXtst; a window test
+# reads the screen back from the X server with xwd; the format test runs clang-format over the
+# sources.
+GRAVOK_TEST_PACKAGES=(xvfb xdotool libxtst6 python3 x11-apps clang-format)
 
 # Installs those of the named packages that are not installed yet.
 gravok_install_packages() {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "level/board.h"
 #include "runtime/runtime.h"
 
 namespace game {
@@ -25,12 +26,11 @@ void findMark(const std::array<std::array<int, Cols>, Rows>& grid, int mark, std
 }
 
 // One step of a mover from its cell (i, j) by (di, dj) when the level's grid holds free ground
-// there: its picture tweens one 50-px cell that way over `seconds`, while its own grid and its
+// there: its picture tweens one cell that way over `seconds`, while its own grid and its
 // cell fields move at once. Walls and bricks block; false when it stays.
 template <std::size_t Rows, std::size_t Cols, class LevelGrid>
 bool stepInto(rt::DisplayObject& mover, std::array<std::array<int, Cols>, Rows>& grid, const LevelGrid& level,
               int mark, double seconds, std::int32_t& i, std::int32_t& j, int di, int dj) {
-  constexpr double kCellPx = 50;
   const int ti = i + di, tj = j + dj;
   // The own grid has no row 9; the border walls keep a valid board from ever asking for it.
   const bool inside = ti >= 0 && ti < static_cast<int>(Rows) && tj >= 0 && tj < static_cast<int>(Cols);

@@ -3,7 +3,7 @@
 #include "actors/own_grid.h"
 #include "actors/walker.h"
 #include "bombs/bomb.h"
-#include "level/level_controller.h"
+#include "level/level_state.h"
 
 namespace game {
 
@@ -16,7 +16,6 @@ constexpr rt::Ms kBombBlockMs = 3200;
 constexpr rt::Ms kFinishDelayMs = 500;
 constexpr double kStepSeconds = 0.3;
 constexpr double kShrinkSeconds = 2;
-constexpr double kCellPx = 50;
 constexpr int kMark = 9;
 
 // Each figure registers under its own key, so an old level's figure can never shadow or remove
@@ -28,8 +27,10 @@ std::uint64_t nextSerial() {
 
 }  // namespace
 
-playerA::playerA(rt::Runtime& runtime)
-    : rt::Clip(runtime, "playerA"), keyName_("playerA.KeyDown." + std::to_string(nextSerial())) {
+playerA::playerA(rt::Runtime& runtime, LevelState& level)
+    : rt::Clip(runtime, "playerA"),
+      level_(level),
+      keyName_("playerA.KeyDown." + std::to_string(nextSerial())) {
   character = child<rt::Clip>("character");
   colisionPoint = childNamed("colisionPoint");
 }
@@ -49,18 +50,14 @@ void playerA::reflect(rt::Fields& f) {
   f.grid("board", board);
 }
 
-LevelController* playerA::levelController() const {
-  return dynamic_cast<LevelController*>(parent());
-}
-
 void playerA::init() {
   for (auto& row : board) row.fill(0);
-  board[1][1] = kMark;
-  x = kCellPx;
-  y = kCellPx;
+  board[kPlayerStart.row][kPlayerStart.col] = kMark;
+  x = kCellPx * kPlayerStart.col;
+  y = kCellPx * kPlayerStart.row;
   if (character) character->gotoAndStop(1);
-  i_tempNR_TOfindPlayerAintoBoardArray = 1;
-  j_tempNR_TOfindPlayerAintoBoardArray = 1;
+  i_tempNR_TOfindPlayerAintoBoardArray = kPlayerStart.row;
+  j_tempNR_TOfindPlayerAintoBoardArray = kPlayerStart.col;
   arm();
 }
 
@@ -69,10 +66,8 @@ void playerA::arm() {
   // buttons hold it as their owner), so they hold a plain pointer: small enough to be stored
   // in place, and a figure arming at every step allocates nothing.
   runtime().addKeyListener(keyListenerKey(), weak_from_this(), [this](int code) { KeyDown(code); });
-  LevelController* lc = levelController();
-  if (!lc || !lc->_touchController) return;
   for (const char* name : kPadButtons) {
-    rt::DisplayObject* button = lc->_touchController->getChildByName(name);
+    rt::DisplayObject* button = level_.padButton(name);
     if (!button) continue;
     // A tap on the art inside a button must report the button itself.
     button->mouseChildren = false;
@@ -81,13 +76,14 @@ void playerA::arm() {
   }
 }
 
-void playerA::disarm() {
+void playerA::dropKeyboard() {
   runtime().removeKeyListener(keyListenerKey());
-  LevelController* lc = levelController();
-  if (!lc || !lc->_touchController) return;
+}
+
+void playerA::disarm() {
+  dropKeyboard();
   for (const char* name : kPadButtons)
-    if (rt::DisplayObject* button = lc->_touchController->getChildByName(name))
-      button->off(rt::TapKind::Click, kPadHandler);
+    if (rt::DisplayObject* button = level_.padButton(name)) button->off(rt::TapKind::Click, kPadHandler);
 }
 
 void playerA::KeyDown(int keyCode) {
@@ -132,24 +128,21 @@ void playerA::keyControl(const rt::TapEvent& e) {
 }
 
 bool playerA::touchesWalker() const {
-  LevelController* lc = levelController();
-  if (!lc || !colisionPoint) return false;
-  for (const auto* w : {lc->_enemyA.get(), lc->_enemyB.get(), lc->_enemyC.get()})
+  if (!colisionPoint) return false;
+  for (const auto* w : {level_._enemyA.get(), level_._enemyB.get(), level_._enemyC.get()})
     if (w && w->colisionPointEnemy && colisionPoint->hitTestObject(*w->colisionPointEnemy)) return true;
   return false;
 }
 
 void playerA::execute() {
-  LevelController* lc = levelController();
-  if (!lc) return;
   if (touchesWalker()) {
-    lc->_enemyATRAIESTE = false;
-    lc->_enemyBTRAIESTE = false;
-    lc->_enemyCTRAIESTE = false;
-    lc->_playerATRAIESTE = false;
+    level_._enemyATRAIESTE = false;
+    level_._enemyBTRAIESTE = false;
+    level_._enemyCTRAIESTE = false;
+    level_._playerATRAIESTE = false;
     return;
   }
-  if (!lc->_playerATRAIESTE || lc->_playerAFINISH) return;
+  if (!level_._playerATRAIESTE || level_._playerAFINISH) return;
 
   bool finished = false;
   if (key_left) {
@@ -171,24 +164,21 @@ void playerA::findPlayerAintoBoardArray() {
 }
 
 bool playerA::move(int di, int dj, const char* label) {
-  LevelController* lc = levelController();
   if (character) character->gotoAndPlay(label);
   findPlayerAintoBoardArray();
-  stepInto(*this, board, lc->level, kMark, kStepSeconds, i_tempNR_TOfindPlayerAintoBoardArray,
+  stepInto(*this, board, level_.level, kMark, kStepSeconds, i_tempNR_TOfindPlayerAintoBoardArray,
            j_tempNR_TOfindPlayerAintoBoardArray, di, dj);
 
   const int ci = i_tempNR_TOfindPlayerAintoBoardArray;
   const int cj = j_tempNR_TOfindPlayerAintoBoardArray;
-  if (ci == lc->pozitiaThunder_InArray_cumArVeniY && cj == lc->pozitiaThunder_InArray_cumArVeniX &&
-      !lc->_thunderAFostLuat) {
-    lc->removeChild(lc->getChildByName("_thunder"));
-    lc->_thunderAFostLuat = true;
-  }
-  if (ci == lc->pozitiaKEY_InArray_cumArVeniY && cj == lc->pozitiaKEY_InArray_cumArVeniX && !aiLuatDejaKEY) {
-    lc->removeChild(lc->getChildByName("_key"));
+  const LevelState& lv = level_;
+  if (ci == lv.pozitiaThunder_InArray_cumArVeniY && cj == lv.pozitiaThunder_InArray_cumArVeniX &&
+      !lv._thunderAFostLuat)
+    level_.takePowerUp();
+  if (ci == lv.pozitiaKEY_InArray_cumArVeniY && cj == lv.pozitiaKEY_InArray_cumArVeniX && !aiLuatDejaKEY) {
     aiLuatDejaKEY = true;
-    if (lc->_doors) lc->_doors->gotoAndStop(2);
-  } else if (ci == lc->pozitiaDOORS_InArray_cumArVeniY && cj == lc->pozitiaDOORS_InArray_cumArVeniX &&
+    level_.takeKey();
+  } else if (ci == lv.pozitiaDOORS_InArray_cumArVeniY && cj == lv.pozitiaDOORS_InArray_cumArVeniX &&
              aiLuatDejaKEY) {
     finish();
     return true;
@@ -197,42 +187,37 @@ bool playerA::move(int di, int dj, const char* label) {
 }
 
 void playerA::finish() {
-  levelController()->_playerAFINISH = true;
+  level_._playerAFINISH = true;
   runtime().after(weak_from_this(), kFinishDelayMs, [this] {
     std::weak_ptr<playerA> self = std::static_pointer_cast<playerA>(shared_from_this());
     runtime().tween(shared_from_this(), kShrinkSeconds,
-                    {{rt::TweenProp::X, x + kCellPx / 2},
-                     {rt::TweenProp::Y, y + kCellPx / 2},
+                    {{rt::TweenProp::X, x + kCellPx / 2.0},
+                     {rt::TweenProp::Y, y + kCellPx / 2.0},
                      {rt::TweenProp::ScaleX, 0.1},
                      {rt::TweenProp::ScaleY, 0.1}},
                     [self] {
                       auto p = self.lock();
                       if (!p) return;
-                      if (LevelController* lc = p->levelController()) {
-                        lc->_enemyATRAIESTE = false;
-                        lc->_enemyBTRAIESTE = false;
-                        lc->_enemyCTRAIESTE = false;
-                      }
+                      p->level_._enemyATRAIESTE = false;
+                      p->level_._enemyBTRAIESTE = false;
+                      p->level_._enemyCTRAIESTE = false;
                       p->park();
                     });
   });
 }
 
 void playerA::layBomb() {
-  LevelController* lc = levelController();
   if (bombaInCursDeExplozie) return;
-  lc->addChild(std::make_shared<bomb>(runtime()));
-  if (lc->_touchController) lc->moveToTop(lc->_touchController.get());
+  level_.addBomb(std::make_shared<bomb>(runtime(), level_));
   bombaInCursDeExplozie = true;
-  lc->countBomb -= 1;
+  level_.countBomb -= 1;
   // The last bomb of the budget keeps laying blocked for the rest of the level.
-  if (lc->countBomb != 0)
+  if (level_.countBomb != 0)
     runtime().after(weak_from_this(), kBombBlockMs, [this] { bombaInCursDeExplozie = false; });
 }
 
 void playerA::reactivateENTER_FRAME() {
-  LevelController* lc = levelController();
-  if (!lc || !lc->_playerATRAIESTE) return;
+  if (!level_._playerATRAIESTE) return;
   key_left = key_right = key_up = key_down = space_down = false;
   arm();
 }

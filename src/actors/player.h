@@ -8,15 +8,16 @@
 #include <memory>
 #include <string>
 
+#include "level/board.h"
 #include "runtime/runtime.h"
 
 namespace game {
 
-class LevelController;
+class LevelState;
 
 class playerA : public rt::Clip {
  public:
-  explicit playerA(rt::Runtime& runtime);
+  playerA(rt::Runtime& runtime, LevelState& level);
   void reflect(rt::Fields& f) override;
 
   std::shared_ptr<rt::Clip> character;
@@ -24,13 +25,14 @@ class playerA : public rt::Clip {
   bool key_left = false, key_right = false, key_up = false, key_down = false, space_down = false;
   bool aiLuatDejaKEY = false;
   bool bombaInCursDeExplozie = false;
-  std::int32_t i_tempNR_TOfindPlayerAintoBoardArray = 1;
-  std::int32_t j_tempNR_TOfindPlayerAintoBoardArray = 1;
-  std::array<std::array<int, 14>, 9> board{};
+  std::int32_t i_tempNR_TOfindPlayerAintoBoardArray = kPlayerStart.row;
+  std::int32_t j_tempNR_TOfindPlayerAintoBoardArray = kPlayerStart.col;
+  OwnGrid board{};
 
-  // The key name under which KeyDown is registered with the runtime's key-down listeners;
-  // others detach the figure's keyboard input by removing it.
+  // The key name under which KeyDown is registered with the runtime's key-down listeners.
   const std::string& keyListenerKey() const { return keyName_; }
+  // Detaches the keyboard (the touch pad stays as it is): the figure is out of play.
+  void dropKeyboard();
 
   void KeyDown(int keyCode);
   void keyControl(const rt::TapEvent& e);
@@ -38,7 +40,6 @@ class playerA : public rt::Clip {
   void findPlayerAintoBoardArray();
   void reactivateENTER_FRAME();
 
-  LevelController* levelController() const;
   // Leaves play: (0, 0) of the level controller, hidden. A step or shrink still under way is
   // ended too, so that it cannot carry the parked figure back onto the board.
   void park();
@@ -54,6 +55,7 @@ class playerA : public rt::Clip {
   void layBomb();
   void finish();
   bool touchesWalker() const;
+  LevelState& level_;
   std::string keyName_;  // unique to this figure: an old level's can never shadow a new one's
 };
 

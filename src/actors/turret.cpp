@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "actors/player.h"
-#include "level/level_controller.h"
+#include "level/level_state.h"
 
 namespace game {
 
@@ -15,7 +15,7 @@ constexpr double kBowY = 180;
 constexpr double kMargin = 200;  // how far past the left and top edges a projectile may fly
 }  // namespace
 
-Reclaimer::Reclaimer(rt::Runtime& runtime) : rt::DisplayObject(runtime) {
+Reclaimer::Reclaimer(rt::Runtime& runtime, LevelState& level) : rt::DisplayObject(runtime), level_(level) {
   _bow = std::make_shared<rt::Clip>(runtime, "bow");
   _bow->name = "_bow";
   spare_.reserve(1);
@@ -30,10 +30,6 @@ void Reclaimer::reflect(rt::Fields& f) {
   f.object("_bow", _bow);
 }
 
-LevelController* Reclaimer::levelController() const {
-  return dynamic_cast<LevelController*>(parent());
-}
-
 void Reclaimer::init() {
   _bow->x = kBowX;
   _bow->y = kBowY;
@@ -44,20 +40,20 @@ void Reclaimer::init() {
 }
 
 void Reclaimer::onEnterFrameLoop() {
-  LevelController* lc = levelController();
-  if (!lc || !lc->_playerA) {
+  // Taken off its level, it has nothing left to fire at.
+  if (!parent() || !level_._playerA) {
     stopFiring();
     return;
   }
-  if (!lc->_playerATRAIESTE || lc->_playerAFINISH || lc->countdown_number <= 0) {
+  if (!level_._playerATRAIESTE || level_._playerAFINISH || level_.countdown_number <= 0) {
     stopFiring();
     return;
   }
-  if (lc->_destroyParticleBoolean) {
+  if (level_._destroyParticleBoolean) {
     stopFiring();
     return;
   }
-  createThing(*_bow, *lc->_playerA);
+  createThing(*_bow, *level_._playerA);
   updateParticle();
 }
 
@@ -91,8 +87,7 @@ void Reclaimer::createThing(rt::DisplayObject& launcher, rt::DisplayObject& targ
 }
 
 void Reclaimer::updateParticle() {
-  LevelController* lc = levelController();
-  rt::DisplayObject* hitArea = lc && lc->_playerA ? lc->_playerA->colisionPoint.get() : nullptr;
+  rt::DisplayObject* hitArea = level_._playerA ? level_._playerA->colisionPoint.get() : nullptr;
   // Removal edits the list: walk it by index, holding each projectile while it is looked at.
   for (std::size_t i = 0; i < particlesArray.size();) {
     const std::shared_ptr<Particle> p = particlesArray[i];
@@ -100,7 +95,7 @@ void Reclaimer::updateParticle() {
     p->y -= p->ySpeed;
     if (hitArea && p->hitTestObject(*hitArea)) {
       destroyParticle(p);
-      lc->countdown_number = 0;
+      level_.countdown_number = 0;
     } else if (p->x < -kMargin || p->x > rt::Runtime::kDesignWidth || p->y < -kMargin ||
                p->y > rt::Runtime::kDesignHeight) {
       destroyParticle(p);

@@ -10,7 +10,7 @@
 
 namespace game {
 
-class LevelController;
+class LevelState;
 
 class Particle : public rt::Clip {
  public:
@@ -25,7 +25,7 @@ class Particle : public rt::Clip {
 
 class Reclaimer : public rt::DisplayObject {
  public:
-  explicit Reclaimer(rt::Runtime& runtime);
+  Reclaimer(rt::Runtime& runtime, LevelState& level);
   std::string className() const override { return "Reclaimer"; }
   void reflect(rt::Fields& f) override;
 
@@ -41,7 +41,6 @@ class Reclaimer : public rt::DisplayObject {
   void updateParticle();
   void destroyParticle(const std::shared_ptr<Particle>& p);
   bool firing() const { return frame_ != 0; }
-  LevelController* levelController() const;
 
  protected:
   void init() override;
@@ -49,6 +48,7 @@ class Reclaimer : public rt::DisplayObject {
  private:
   // Removes every projectile in flight and ends the per-frame callback for good.
   void stopFiring();
+  LevelState& level_;
   rt::Runtime::FrameId frame_ = 0;
   // Projectiles that left the screen, fired again rather than made anew: firing allocates nothing.
   std::vector<std::shared_ptr<Particle>> spare_;

@@ -4,7 +4,7 @@
 
 #include "actors/own_grid.h"
 #include "actors/player.h"
-#include "level/level_controller.h"
+#include "level/level_state.h"
 
 namespace game {
 
@@ -12,7 +12,6 @@ namespace {
 
 constexpr rt::Ms kStepMs = 1000;
 constexpr double kStepSeconds = 0.8;
-constexpr double kCellPx = 50;
 constexpr int kMark = 8;
 
 const char* clipClass(enemy::Variant v) {
@@ -29,22 +28,23 @@ const char* clipClass(enemy::Variant v) {
 
 }  // namespace
 
-enemy::enemy(rt::Runtime& runtime, Variant v)
+enemy::enemy(rt::Runtime& runtime, LevelState& level, Variant v)
     : rt::Clip(runtime, clipClass(v)),
       variant(v),
-      i_tempNR_TOfindEnemyAintoBoardArray(startRow()),
-      j_tempNR_TOfindEnemyAintoBoardArray(startCol()) {
+      i_tempNR_TOfindEnemyAintoBoardArray(start().row),
+      j_tempNR_TOfindEnemyAintoBoardArray(start().col),
+      level_(level) {
   colisionPointEnemy = childNamed("colisionPointEnemy");
 }
 
-std::shared_ptr<enemy> makeEnemyA(rt::Runtime& runtime) {
-  return std::make_shared<enemy>(runtime, enemy::Variant::A);
+std::shared_ptr<enemy> makeEnemyA(rt::Runtime& runtime, LevelState& level) {
+  return std::make_shared<enemy>(runtime, level, enemy::Variant::A);
 }
-std::shared_ptr<enemy> makeEnemyB(rt::Runtime& runtime) {
-  return std::make_shared<enemy>(runtime, enemy::Variant::B);
+std::shared_ptr<enemy> makeEnemyB(rt::Runtime& runtime, LevelState& level) {
+  return std::make_shared<enemy>(runtime, level, enemy::Variant::B);
 }
-std::shared_ptr<enemy> makeEnemyC(rt::Runtime& runtime) {
-  return std::make_shared<enemy>(runtime, enemy::Variant::C);
+std::shared_ptr<enemy> makeEnemyC(rt::Runtime& runtime, LevelState& level) {
+  return std::make_shared<enemy>(runtime, level, enemy::Variant::C);
 }
 
 void enemy::reflect(rt::Fields& f) {
@@ -59,47 +59,28 @@ void enemy::reflect(rt::Fields& f) {
   f.grid("board", board);
 }
 
-int enemy::startRow() const {
+BoardCell enemy::start() const {
   switch (variant) {
     case Variant::A:
+      return kWalkerAStart;
     case Variant::B:
-      return 6;
+      return kWalkerBStart;
     case Variant::C:
       break;
   }
-  return 4;
-}
-
-int enemy::startCol() const {
-  switch (variant) {
-    case Variant::A:
-      return 3;
-    case Variant::B:
-      return 7;
-    case Variant::C:
-      break;
-  }
-  return 9;
-}
-
-LevelController* enemy::levelController() const {
-  return dynamic_cast<LevelController*>(parent());
+  return kWalkerCStart;
 }
 
 bool& enemy::aliveFlag() const {
-  LevelController* lc = levelController();
-  // Off the board a walker obeys nothing; hand out a flag of its own that nobody reads.
-  static bool offBoard = false;
-  if (!lc) return offBoard = false;
   switch (variant) {
     case Variant::A:
-      return lc->_enemyATRAIESTE;
+      return level_._enemyATRAIESTE;
     case Variant::B:
-      return lc->_enemyBTRAIESTE;
+      return level_._enemyBTRAIESTE;
     case Variant::C:
       break;
   }
-  return lc->_enemyCTRAIESTE;
+  return level_._enemyCTRAIESTE;
 }
 
 int enemy::drawDirection(double u) {
@@ -108,11 +89,12 @@ int enemy::drawDirection(double u) {
 
 void enemy::init() {
   for (auto& row : board) row.fill(0);
-  x = kCellPx * startCol();
-  y = kCellPx * startRow();
-  i_tempNR_TOfindEnemyAintoBoardArray = startRow();
-  j_tempNR_TOfindEnemyAintoBoardArray = startCol();
-  board[startRow()][startCol()] = kMark;
+  const BoardCell cell = start();
+  x = kCellPx * cell.col;
+  y = kCellPx * cell.row;
+  i_tempNR_TOfindEnemyAintoBoardArray = cell.row;
+  j_tempNR_TOfindEnemyAintoBoardArray = cell.col;
+  board[cell.row][cell.col] = kMark;
   movesEnemy();
 }
 
@@ -123,19 +105,17 @@ void enemy::park() {
 }
 
 void enemy::movesEnemy() {
-  LevelController* lc = levelController();
-  if (!lc) return;
-  playerA* figure = lc->_playerA.get();
+  playerA* figure = level_._playerA.get();
   if (figure && figure->colisionPoint && colisionPointEnemy &&
       colisionPointEnemy->hitTestObject(*figure->colisionPoint)) {
-    lc->_playerATRAIESTE = false;
-    runtime().removeKeyListener(figure->keyListenerKey());
+    level_._playerATRAIESTE = false;
+    figure->dropKeyboard();
     figure->park();
     park();
     aliveFlag() = false;
     return;
   }
-  if (!lc->_playerATRAIESTE) {
+  if (!level_._playerATRAIESTE) {
     park();
     return;
   }
@@ -154,8 +134,8 @@ void enemy::findPlayerAintoBoardArray() {
 bool enemy::tryDirection(int di, int dj, const char* label) {
   gotoAndPlay(label);
   findPlayerAintoBoardArray();
-  return stepInto(*this, board, levelController()->level, kMark, kStepSeconds,
-                  i_tempNR_TOfindEnemyAintoBoardArray, j_tempNR_TOfindEnemyAintoBoardArray, di, dj);
+  return stepInto(*this, board, level_.level, kMark, kStepSeconds, i_tempNR_TOfindEnemyAintoBoardArray,
+                  j_tempNR_TOfindEnemyAintoBoardArray, di, dj);
 }
 
 void enemy::walk() {

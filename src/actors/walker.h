@@ -7,16 +7,17 @@
 #include <cstdint>
 #include <memory>
 
+#include "level/board.h"
 #include "runtime/runtime.h"
 
 namespace game {
 
-class LevelController;
+class LevelState;
 
 class enemy : public rt::Clip {
  public:
   enum class Variant { A, B, C };
-  enemy(rt::Runtime& runtime, Variant variant);
+  enemy(rt::Runtime& runtime, LevelState& level, Variant variant);
   void reflect(rt::Fields& f) override;
 
   const Variant variant;
@@ -25,7 +26,7 @@ class enemy : public rt::Clip {
   std::int32_t j_tempNR_TOfindEnemyAintoBoardArray;
   bool _left = false, _right = false, _up = false, _down = false;
   int decideEnemyDirectionNumber = 0;
-  std::array<std::array<int, 14>, 9> board{};
+  OwnGrid board{};
 
   void movesEnemy();
   void findPlayerAintoBoardArray();
@@ -33,8 +34,7 @@ class enemy : public rt::Clip {
   static int drawDirection(double u);
   // The tries of one step from direction d (1 left, 2 right, 3 up, 4 down) onward.
   void walkFrom(int d);
-  LevelController* levelController() const;
-  bool& aliveFlag() const;  // this walker's flag on the level controller
+  bool& aliveFlag() const;  // this walker's flag on its level
 
  protected:
   void init() override;
@@ -44,13 +44,13 @@ class enemy : public rt::Clip {
   void park();
   // Tries one direction: faces it, and steps when the target cell is free ground.
   bool tryDirection(int di, int dj, const char* label);
-  int startRow() const;
-  int startCol() const;
+  BoardCell start() const;
+  LevelState& level_;
 };
 
 // Walker variants as their own classes, so that each shows under its own name.
-std::shared_ptr<enemy> makeEnemyA(rt::Runtime& runtime);
-std::shared_ptr<enemy> makeEnemyB(rt::Runtime& runtime);
-std::shared_ptr<enemy> makeEnemyC(rt::Runtime& runtime);
+std::shared_ptr<enemy> makeEnemyA(rt::Runtime& runtime, LevelState& level);
+std::shared_ptr<enemy> makeEnemyB(rt::Runtime& runtime, LevelState& level);
+std::shared_ptr<enemy> makeEnemyC(rt::Runtime& runtime, LevelState& level);
 
 }  // namespace game

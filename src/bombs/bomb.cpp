@@ -2,7 +2,7 @@
 
 #include "actors/player.h"
 #include "actors/walker.h"
-#include "level/level_controller.h"
+#include "level/level_state.h"
 
 namespace game {
 
@@ -12,7 +12,6 @@ constexpr rt::Ms kFuseMs = 3000;
 constexpr rt::Ms kStandardCleanUpMs = 1000;
 constexpr rt::Ms kArmCleanUpMs = 950;
 constexpr rt::Ms kCentreCleanUpMs = 1200;
-constexpr double kCellPx = 50;
 
 struct Direction {
   int di, dj;
@@ -27,8 +26,11 @@ void removeClip(const std::weak_ptr<rt::Clip>& clip) {
 
 }  // namespace
 
-bomb::bomb(rt::Runtime& runtime)
-    : rt::Clip(runtime, "bomb"), _explodeSound(runtime, "explodeSound"), _zombiePain(runtime, "zombiePain") {
+bomb::bomb(rt::Runtime& runtime, LevelState& level)
+    : rt::Clip(runtime, "bomb"),
+      _explodeSound(runtime, "explodeSound"),
+      _zombiePain(runtime, "zombiePain"),
+      level_(level) {
   name = "bomb";
 }
 
@@ -37,44 +39,36 @@ void bomb::reflect(rt::Fields& f) {
   f("j_position", j_position);
 }
 
-LevelController* bomb::levelController() const {
-  return dynamic_cast<LevelController*>(parent());
-}
-
 void bomb::init() {
-  LevelController* lc = levelController();
-  if (lc && lc->_playerA) {
-    x = lc->_playerA->x;
-    y = lc->_playerA->y;
-    i_position = lc->_playerA->i_tempNR_TOfindPlayerAintoBoardArray;
-    j_position = lc->_playerA->j_tempNR_TOfindPlayerAintoBoardArray;
+  if (const playerA* figure = level_._playerA.get()) {
+    x = figure->x;
+    y = figure->y;
+    i_position = figure->i_tempNR_TOfindPlayerAintoBoardArray;
+    j_position = figure->j_tempNR_TOfindPlayerAintoBoardArray;
   }
   // Tied to the bomb: a level torn down early takes its fuse with it.
   runtime().after(weak_from_this(), kFuseMs, [this] { activate_explosion_poof(); });
 }
 
 int bomb::cell(int r, int c) const {
-  LevelController* lc = levelController();
-  if (!lc || r < 0 || r >= static_cast<int>(lc->level.size()) || c < 0 || c >= kBoardCols) return kWall;
-  return lc->level[r][c];
+  if (r < 0 || r >= kBoardRows || c < 0 || c >= kBoardCols) return kWall;
+  return level_.level[r][c];
 }
 
 bool bomb::clearIfBrick(int r, int c) {
   if (cell(r, c) != kBrick) return false;
-  levelController()->clearBrick(r, c);
+  level_.clearBrick(r, c);
   return true;
 }
 
 void bomb::activate_explosion_poof() {
-  LevelController* lc = levelController();
-  if (!lc) return;
   visible = false;
-  if (lc->soundFx()) _explodeSound.play();
-  if (!lc->_playerATRAIESTE) {
-    lc->removeChild(this);  // the runtime keeps this bomb alive until the call returns
+  if (level_.soundFx()) _explodeSound.play();
+  if (!level_._playerATRAIESTE) {
+    removeFromParent();  // the runtime keeps this bomb alive until the call returns
     return;
   }
-  if (lc->_thunderAFostLuat) {
+  if (level_._thunderAFostLuat) {
     explozieDubla();
     return;
   }
@@ -86,7 +80,7 @@ std::shared_ptr<rt::Clip> bomb::placePoof(double px, double py) {
   poof->name = "poof";
   poof->x = px;
   poof->y = py;
-  levelController()->addChild(poof);
+  level_.addBlast(poof);
   poofs_.push_back(poof);
   return poof;
 }
@@ -96,7 +90,6 @@ void bomb::hitTests(std::initializer_list<rt::DisplayObject*> clips) {
 }
 
 void bomb::hitTests(const std::vector<rt::DisplayObject*>& clips) {
-  LevelController* lc = levelController();
   auto touches = [&clips](const rt::DisplayObject* point) {
     if (!point) return false;
     for (rt::DisplayObject* clip : clips) {
@@ -106,20 +99,16 @@ void bomb::hitTests(const std::vector<rt::DisplayObject*>& clips) {
     return false;
   };
 
-  if (lc->_playerA && touches(lc->_playerA->colisionPoint.get())) {
-    runtime().removeKeyListener(lc->_playerA->keyListenerKey());
-    lc->_playerA->park();
-    lc->_playerATRAIESTE = false;
+  if (playerA* figure = level_._playerA.get(); figure && touches(figure->colisionPoint.get())) {
+    figure->dropKeyboard();
+    figure->park();
+    level_._playerATRAIESTE = false;
   }
-  // The flags are the level controller's own: a walker the level never placed has no parent.
-  const std::pair<enemy*, bool*> walkers[] = {{lc->_enemyA.get(), &lc->_enemyATRAIESTE},
-                                              {lc->_enemyB.get(), &lc->_enemyBTRAIESTE},
-                                              {lc->_enemyC.get(), &lc->_enemyCTRAIESTE}};
-  for (const auto& [walker, flag] : walkers) {
+  for (enemy* walker : {level_._enemyA.get(), level_._enemyB.get(), level_._enemyC.get()}) {
     if (!walker || !touches(walker->colisionPointEnemy.get())) continue;
-    *flag = false;
+    walker->aliveFlag() = false;
     walker->visible = false;
-    if (lc->soundFx()) _zombiePain.play();
+    if (level_.soundFx()) _zombiePain.play();
   }
 }
 

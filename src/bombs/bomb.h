@@ -12,11 +12,12 @@
 
 namespace game {
 
-class LevelController;
+class LevelState;
 
 class bomb : public rt::Clip {
  public:
-  explicit bomb(rt::Runtime& runtime);
+  // Laid where the level's figure stands at the moment it goes on the board.
+  bomb(rt::Runtime& runtime, LevelState& level);
   void reflect(rt::Fields& f) override;
 
   std::int32_t i_position = 0;
@@ -26,7 +27,6 @@ class bomb : public rt::Clip {
 
   void activate_explosion_poof();
   void explozieDubla();
-  LevelController* levelController() const;
 
  protected:
   void init() override;
@@ -41,6 +41,7 @@ class bomb : public rt::Clip {
   bool clearIfBrick(int r, int c);
   // The cell value at (r, c); a wall outside the board.
   int cell(int r, int c) const;
+  LevelState& level_;
   std::vector<std::shared_ptr<rt::Clip>> poofs_;
 };
 

@@ -9,11 +9,11 @@
 #include "actors/turret.h"
 #include "actors/walker.h"
 #include "app/main.h"
+#include "bombs/bomb.h"
 
 namespace game {
 namespace {
 
-constexpr int kCellPx = 50;
 constexpr rt::Ms kTickMs = 1000;
 constexpr rt::Ms kPickupRevealMs = 3500;
 constexpr rt::Ms kHideFigureMs = 800;
@@ -45,18 +45,17 @@ std::shared_ptr<rt::TextField> makeHudBox(rt::Runtime& runtime, const char* name
 
 LevelController::LevelController(rt::Runtime& runtime, int levelNumber)
     : rt::DisplayObject(runtime),
+      LevelState(levelRow(levelNumber)),
       number(levelNumber),
       row(levelRow(levelNumber)),
-      countdown_number(row.seconds),
-      countBomb(row.bombs),
       _bgSound(runtime, "bgSound"),
       _crowd(runtime, "crowd"),
       _nextLevSound(runtime, "nextLevSound"),
       _clickSound(runtime, "clickSound") {
-  _playerA = std::make_shared<playerA>(runtime);
-  _enemyA = makeEnemyA(runtime);
-  _enemyB = makeEnemyB(runtime);
-  _enemyC = makeEnemyC(runtime);
+  _playerA = std::make_shared<playerA>(runtime, *this);
+  _enemyA = makeEnemyA(runtime, *this);
+  _enemyB = makeEnemyB(runtime, *this);
+  _enemyC = makeEnemyC(runtime, *this);
   // Names only for the dump; nothing looks these objects up by name.
   for (auto [obj, nm] : {std::pair<rt::DisplayObject*, const char*>{_playerA.get(), "_playerA"},
                          {_enemyA.get(), "_enemyA"},
@@ -295,7 +294,7 @@ void LevelController::startPlay() {
     if (lc->row.walkerB) lc->addChild(lc->_enemyB);
     if (lc->row.walkerC) lc->addChild(lc->_enemyC);
     if (lc->row.turret) {
-      lc->_reclaimer = std::make_shared<Reclaimer>(lc->runtime());
+      lc->_reclaimer = std::make_shared<Reclaimer>(lc->runtime(), *lc);
       if (lc->_reclaimer->name.empty()) lc->_reclaimer->name = "_reclaimer";
       lc->addChild(lc->_reclaimer);
     }
@@ -342,7 +341,7 @@ void LevelController::countdown_count() {
     countdownTXT->text = "00:00";
     stopMusic();
     if (soundFx()) _crowd.play();
-    runtime().removeKeyListener(_playerA->keyListenerKey());
+    _playerA->dropKeyboard();
     _enemyATRAIESTE = false;
     _enemyBTRAIESTE = false;
     _enemyCTRAIESTE = false;
@@ -395,6 +394,29 @@ void LevelController::goToSlectLevelandRemoveThisLevel() {
 }
 
 // ---- Board changes during play
+
+void LevelController::takePowerUp() {
+  removeChild(getChildByName("_thunder"));
+  _thunderAFostLuat = true;
+}
+
+void LevelController::takeKey() {
+  removeChild(getChildByName("_key"));
+  if (_doors) _doors->gotoAndStop(2);
+}
+
+void LevelController::addBomb(std::shared_ptr<bomb> b) {
+  addChild(std::move(b));
+  if (_touchController) moveToTop(_touchController.get());
+}
+
+void LevelController::addBlast(std::shared_ptr<rt::Clip> c) {
+  addChild(std::move(c));
+}
+
+rt::DisplayObject* LevelController::padButton(const char* name) const {
+  return _touchController ? _touchController->getChildByName(name) : nullptr;
+}
 
 void LevelController::clearBrick(int r, int c) {
   const std::string nm = brickName(r, c);

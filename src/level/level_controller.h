@@ -1,26 +1,23 @@
 #pragma once
 
 // The level controller: runs one level from its creation by the main controller to its removal.
-// It holds the board, the shared flags and counters through which the figure, the walkers, the
-// turret and the bombs act together, and every object of the level.
+// It holds the level's shared state (see LevelState), which its figure, walkers, turret and bombs
+// are handed when made, and every object of the level.
 
 #include <array>
 #include <memory>
 #include <string>
 
+#include "level/level_state.h"
 #include "level/level_table.h"
 #include "runtime/runtime.h"
 
 namespace game {
 
 class main;
-class playerA;
-class enemy;
 class Reclaimer;
 
-using Grid = std::array<std::array<int, 14>, 10>;
-
-class LevelController : public rt::DisplayObject {
+class LevelController : public rt::DisplayObject, public LevelState {
  public:
   LevelController(rt::Runtime& runtime, int levelNumber);
   ~LevelController() override;
@@ -31,30 +28,6 @@ class LevelController : public rt::DisplayObject {
   const int number;
   const LevelRow& row;
 
-  // The board (cell values 0 free, 1 wall, 2 brick), filled at set-up.
-  Grid level{};
-  int pozitiaDOORS_InArray_cumArVeniX = 12;
-  int pozitiaDOORS_InArray_cumArVeniY = 8;
-  // A cell of no row or column until placed (the power-up stays so on a level without one).
-  int pozitiaKEY_InArray_cumArVeniX = -1;
-  int pozitiaKEY_InArray_cumArVeniY = -1;
-  int pozitiaThunder_InArray_cumArVeniX = -1;
-  int pozitiaThunder_InArray_cumArVeniY = -1;
-
-  // Shared flags and counters.
-  bool _playerATRAIESTE = true;
-  bool _playerAFINISH = false;
-  bool _enemyATRAIESTE = true;
-  bool _enemyBTRAIESTE = true;
-  bool _enemyCTRAIESTE = true;
-  bool _thunderAFostLuat = false;
-  bool _destroyParticleBoolean = false;
-  int countdown_number;
-  int countBomb;
-
-  // Objects created with the level controller.
-  std::shared_ptr<playerA> _playerA;
-  std::shared_ptr<enemy> _enemyA, _enemyB, _enemyC;
   std::shared_ptr<rt::Clip> _backToMenu;
   std::shared_ptr<rt::Clip> _copaci;
   std::shared_ptr<rt::Clip> _doors;
@@ -73,7 +46,7 @@ class LevelController : public rt::DisplayObject {
 
   // The main controller this level stands in (its parent), or null once removed.
   game::main* shell() const;
-  bool soundFx() const;
+  bool soundFx() const override;
   bool music() const;
 
   // Operations.
@@ -88,9 +61,12 @@ class LevelController : public rt::DisplayObject {
   std::string displayForm(int s);
   // The candidate index for a uniform u in [0, 1) over n candidates: round(u (n - 1)), halves up.
   static int drawIndex(double u, int n);
-  // Replaces the cell tile of a cleared brick (bombs call this): grid 0, a new frame-1 tile under
-  // the same name, sent to the very bottom.
-  void clearBrick(int r, int c);
+  void clearBrick(int r, int c) override;
+  void takePowerUp() override;
+  void takeKey() override;
+  void addBomb(std::shared_ptr<bomb> b) override;
+  void addBlast(std::shared_ptr<rt::Clip> c) override;
+  rt::DisplayObject* padButton(const char* name) const override;
   static std::string brickName(int i, int j) { return "_brick" + std::to_string(i) + std::to_string(j); }
 
  protected:

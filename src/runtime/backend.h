@@ -109,6 +109,12 @@ class Renderer {
     (void)within;
     return false;
   }
+  // After a frame drawn in parts: art still shown, outside the parts, at `dest`. What the
+  // renderer keeps of it must stay, as though it had been drawn again.
+  virtual void keepImage(const std::string& image, const Rect& dest) {
+    (void)image;
+    (void)dest;
+  }
   // Whether the output still shows the last frame drawn through this renderer, as it was:
   // nothing since resized, rescaled, exposed or lost. Then a frame of the same drawing calls
   // is not drawn (nor presented) at all.

@@ -57,7 +57,9 @@ Clip::Clip(Runtime& runtime, const std::string& cls)
   syncTimelineChildren();
 }
 
-Clip::~Clip() = default;
+Clip::~Clip() {
+  if (inPlaying_ || leftPending_) rt_.forgetClip(this);
+}
 
 int Clip::frameOfLabel(std::string_view label) const {
   auto it = def_->labels.find(std::string(label));
@@ -72,6 +74,7 @@ void Clip::gotoAndStop(int frame) {
 void Clip::gotoAndPlay(int frame) {
   playing_ = true;
   nextStepAt = rt_.now() + static_cast<Ms>(std::lround(1000.0 / def_->fps));
+  rt_.clipPlays(this);
   enterFrame(frame);
 }
 
@@ -79,6 +82,7 @@ void Clip::play() {
   if (playing_) return;
   playing_ = true;
   nextStepAt = rt_.now() + static_cast<Ms>(std::lround(1000.0 / def_->fps));
+  rt_.clipPlays(this);
 }
 
 void Clip::addFrameScript(int frame, std::function<void()> script) {
@@ -130,11 +134,14 @@ void Clip::syncTimelineChildren() {
 }
 
 void Clip::onStageChanged(bool nowOnStage) {
-  if (!nowOnStage) return;
+  if (!nowOnStage) {
+    rt_.clipLeftStage(this);
+    return;
+  }
   // A timeline plays only on the screen: time spent off it is not caught up in a burst.
   const Ms period = std::max<Ms>(1, static_cast<Ms>(std::lround(1000.0 / def_->fps)));
   if (nextStepAt <= rt_.now()) nextStepAt = rt_.now() + period;
-  rt_.registerClip(this, true);
+  rt_.registerClip(this);
 }
 
 }  // namespace rt

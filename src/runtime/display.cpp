@@ -30,7 +30,7 @@ void DisplayObject::addChildAt(const std::shared_ptr<DisplayObject>& child, std:
   index = std::min(index, children_.size());
   children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), keep);
   keep->parent_ = this;
-  if (onStage() != keep->staged_) keep->notifyStage(onStage());
+  if (const bool staged = onStage(); staged != keep->staged_) keep->notifyStage(staged);
 }
 
 void DisplayObject::removeChild(const DisplayObject* child) {
@@ -93,6 +93,7 @@ void DisplayObject::notifyStage(bool nowOnStage) {
   // A set-up may add or remove children: walk a snapshot, and only those still ours. Small
   // subtrees (a sprite and its picture) are snapshotted on the stack, so that putting one on the
   // screen or taking it off allocates nothing.
+  if (children_.empty()) return;  // a picture: what timelines put on and take off most
   constexpr std::size_t kInline = 8;
   auto visit = [this](const std::shared_ptr<DisplayObject>& c) {
     if (c->parent_ == this && c->staged_ != staged_) c->notifyStage(staged_);

@@ -9,6 +9,7 @@
 // timers, tweens, frame callbacks, timelines, listeners) is tied to its life: once it is
 // destroyed nothing of it runs. Leaving the screen cancels nothing.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -202,6 +203,7 @@ class Clip : public DisplayObject {
   void gotoAndPlay(int frame);
   void gotoAndPlay(std::string_view label) { gotoAndPlay(frameOfLabel(label)); }
   void play();
+  // The runtime drops a stopped clip from its list of playing ones at its next frame.
   void stop() { playing_ = false; }
   // Runs `script` each time the timeline enters `frame` (by playing or by a goto).
   void addFrameScript(int frame, std::function<void()> script);
@@ -215,6 +217,7 @@ class Clip : public DisplayObject {
   void onStageChanged(bool nowOnStage) override;
 
  private:
+  friend class Runtime;
   void enterFrame(int frame);
   void syncTimelineChildren();
   struct TimelineChild {
@@ -227,6 +230,12 @@ class Clip : public DisplayObject {
   std::vector<std::pair<int, std::shared_ptr<const std::function<void()>>>> scripts_;
   int frame_ = 1;
   bool playing_ = false;
+  // The runtime's bookkeeping (runtime.h): the clip's place in the order clips step in (0 while
+  // the runtime does not list it), and whether it is in the runtime's lists of playing clips and
+  // of clips that left the screen since the last frame.
+  std::uint64_t listedSeq_ = 0;
+  bool inPlaying_ = false;
+  bool leftPending_ = false;
 };
 
 // Builds the display object of one child definition (used by clips and containers).

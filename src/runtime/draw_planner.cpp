@@ -16,6 +16,13 @@ constexpr std::size_t kMaxDamage = 12;
 const std::string kNoText;
 const Rect kStage{0, 0, Runtime::kDesignWidth, Runtime::kDesignHeight};
 
+// As shown: an alpha within half a step of an 8-bit alpha's top is opaque, and what lies beneath
+// it adds nothing to a pixel. Cross-fades whose alphas add up to about one then hide the
+// backdrop steadily, rather than frame by frame as rounding falls.
+double shownAt(double alpha) {
+  return alpha >= 1 - 0.5 / 255 ? 1.0 : alpha;
+}
+
 std::uint64_t bitsOf(double v) {
   std::uint64_t bits;
   static_assert(sizeof bits == sizeof v);
@@ -205,7 +212,7 @@ bool DrawPlanner::prepare(Renderer& target) {
   parts_.clear();
   auto leave = [&] {
     if (current == 0) return;
-    const double shown = std::min(1.0, currentAlpha * scale);
+    const double shown = shownAt(currentAlpha * scale);
     if (shown >= 1) return;
     const double under = 1 - shown > 1e-9 ? scale / (1 - shown) : 1e9;
     if (covered(kStage, current)) {
@@ -226,7 +233,7 @@ bool DrawPlanner::prepare(Renderer& target) {
     }
     call.firstPiece = -1;
     call.pieces = 0;
-    call.shownAlpha = std::min(1.0, call.alpha * scale);
+    call.shownAlpha = shownAt(call.alpha * scale);
     if (call.run >= 0 && call.run != seenRun) {
       // Once per layer, at its top-most call. While its screen fades, or what lies over it
       // does, a layer is drawn call by call, so that it shows exactly what its calls would,
@@ -234,13 +241,13 @@ bool DrawPlanner::prepare(Renderer& target) {
       // every frame.
       seenRun = call.run;
       Run& run = runs_[static_cast<std::size_t>(call.run)];
-      run.shownAlpha = std::min(1.0, run.alpha * scale);
+      run.shownAlpha = shownAt(run.alpha * scale);
       run.straight = straight || partlyOver != 0 || scale != 1 || run.alpha < 1;
       run.whole = !run.straight && target.layerKept(call.run, run.version, run.area);
     }
     const Run* inRun = call.run >= 0 ? &runs_[static_cast<std::size_t>(call.run)] : nullptr;
     if (partlyOver != 0 && (!inRun || inRun->straight))
-      split(call, partlyOver, std::min(1.0, call.alpha * partialScale));
+      split(call, partlyOver, shownAt(call.alpha * partialScale));
     if (call.run >= 0) {
       Run& run = runs_[static_cast<std::size_t>(call.run)];
       if (run.whole) {
@@ -328,7 +335,20 @@ void DrawPlanner::route(Draw&& draw) {
   target_->clipCall(nullptr);
 }
 
+void DrawPlanner::keep(Renderer& target) {
+  target_ = &target;
+  keeping_ = true;
+  walk(*stage_, Transform{}, Walk{});
+  now_ = Walk{};
+  banner_->draw(*this);
+  keeping_ = false;
+}
+
 void DrawPlanner::drawImage(const std::string& image, const Rect& dest, double alpha) {
+  if (keeping_) {
+    if (dest.overlaps(kStage)) target_->keepImage(image, dest);
+    return;
+  }
   if (!take(dest)) return;
   if (mode_ == Mode::Route) {
     route([&](double a) { target_->drawImage(image, dest, a); });
@@ -346,6 +366,7 @@ void DrawPlanner::drawImage(const std::string& image, const Rect& dest, double a
 }
 
 void DrawPlanner::drawText(const TextDraw& d) {
+  if (keeping_) return;
   if (!take(d.box)) return;
   if (mode_ == Mode::Route) {
     route([&](double a) {
@@ -365,6 +386,7 @@ void DrawPlanner::drawText(const TextDraw& d) {
 }
 
 void DrawPlanner::fillRect(const Rect& dest, Color color, double alpha) {
+  if (keeping_) return;
   if (!take(dest)) return;
   if (mode_ == Mode::Route) {
     route([&](double a) { target_->fillRect(dest, color, a); });
@@ -377,7 +399,7 @@ void DrawPlanner::fillRect(const Rect& dest, Color color, double alpha) {
 void DrawPlanner::drawMesh(const std::string& image, double pixelW, double pixelH,
                            const std::vector<MeshVertex>& vertices, const std::vector<int>& indices,
                            double alpha) {
-  if (vertices.empty()) return;
+  if (keeping_ || vertices.empty()) return;
   Rect box{vertices[0].x, vertices[0].y, 0, 0};
   for (const auto& v : vertices) box = box.united({v.x, v.y, 0, 0});
   if (!take(box)) return;

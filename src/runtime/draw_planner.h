@@ -48,6 +48,8 @@ class DrawPlanner final : public Renderer {
   // One pass of the frame into `target`; `clip`: only calls that touch it are passed on (null:
   // all).
   void pass(Renderer& target, const Rect* clip);
+  // After the passes of a frame drawn in parts: the art outside them, told to `target` as kept.
+  void keep(Renderer& target);
   // After the last pass: this frame is what `target` now shows.
   void shown(const Renderer& target);
 
@@ -154,7 +156,8 @@ class DrawPlanner final : public Renderer {
   std::size_t index_ = 0;
   std::size_t current_ = 0;  // the call being routed
   bool open_ = false;
-  bool begun_ = false;  // the open layer was offered to the renderer
+  bool begun_ = false;    // the open layer was offered to the renderer
+  bool keeping_ = false;  // a keep() walk: art is told to the renderer, nothing drawn
   LayerDraw layerDraw_ = LayerDraw::Straight;
 };
 

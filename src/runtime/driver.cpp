@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdio>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 
 namespace rt {
 
@@ -36,6 +38,23 @@ DisplayObject* Driver::find(const std::string& path) const {
 namespace {
 double round3(double v) {
   return std::round(v * 1000) / 1000;
+}
+
+// What a stream reading a word skips.
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// A plain decimal short enough that it cannot overflow (`digits` at most): what a played-back
+// script is made of, read without the general parsing below. Nothing for anything else.
+std::optional<long long> plainNumber(std::string_view s, std::size_t digits) {
+  if (s.empty() || s.size() > digits) return std::nullopt;
+  long long v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + (c - '0');
+  }
+  return v;
 }
 }  // namespace
 
@@ -79,20 +98,25 @@ std::string Driver::stateHash(const DisplayObject& o) {
 }
 
 Driver::Step Driver::execute(const std::string& raw, int lineNo) {
-  std::string line = raw.substr(0, raw.find('#'));
-  std::stringstream ss(line);
-  std::string cmd;
-  if (!(ss >> cmd)) return {};
-  std::string rest;
-  std::getline(ss, rest);
-  auto trim = [](std::string s) {
-    auto b = s.find_first_not_of(" \t\r");
-    auto e = s.find_last_not_of(" \t\r");
-    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-  };
-  rest = trim(rest);
+  // The command is the first word (a comment runs to the end of the line), the rest of the line
+  // its argument, trimmed. Read in place: waits and keys are most of every script.
+  std::string_view line(raw);
+  line = line.substr(0, line.find('#'));
+  std::size_t from = 0;
+  while (from < line.size() && isSpace(line[from])) ++from;
+  if (from == line.size()) return {};
+  std::size_t to = from;
+  while (to < line.size() && !isSpace(line[to])) ++to;
+  const std::string_view cmd = line.substr(from, to - from);
+  std::string_view args = line.substr(to);
+  args = args.substr(0, args.find('\n'));
+  const std::size_t first = args.find_first_not_of(" \t\r");
+  args = first == std::string_view::npos ? std::string_view() : args.substr(first);
+  args = args.substr(0, args.find_last_not_of(" \t\r") + 1);
 
   if (cmd == "wait") {
+    if (auto ms = plainNumber(args, 18)) return {Step::Wait, *ms};
+    const std::string rest(args);
     long long ms = 0;
     try {
       std::size_t used = 0;
@@ -105,13 +129,18 @@ Driver::Step Driver::execute(const std::string& raw, int lineNo) {
     return {Step::Wait, ms};
   }
   if (cmd == "key") {
+    if (auto code = plainNumber(args, 9)) {
+      rt_.keyDown(static_cast<int>(*code));
+      return {};
+    }
     try {
-      rt_.keyDown(std::stoi(rest));
+      rt_.keyDown(std::stoi(std::string(args)));
     } catch (const std::exception&) {
       error("key needs a key code", lineNo);
     }
     return {};
   }
+  const std::string rest(args);
   if (cmd == "tap") {
     DisplayObject* o = find(rest);
     if (!o) {
@@ -139,7 +168,7 @@ Driver::Step Driver::execute(const std::string& raw, int lineNo) {
     std::stringstream p(rest);
     double px, py;
     if (!(p >> px >> py)) {
-      error(cmd + " needs X Y", lineNo);
+      error(std::string(cmd) + " needs X Y", lineNo);
       return {};
     }
     if (cmd == "press")
@@ -184,7 +213,7 @@ Driver::Step Driver::execute(const std::string& raw, int lineNo) {
     return {};
   }
   if (cmd == "quit") return {Step::Quit, 0};
-  error("unknown command " + cmd, lineNo);
+  error("unknown command " + std::string(cmd), lineNo);
   return {};
 }
 

@@ -50,6 +50,11 @@ Runtime::Runtime(const AssetLibrary& assets, Options options, AudioBackend& audi
 }
 
 Runtime::~Runtime() {
+  // Clips may outlive the runtime: none of them refers to its lists any more.
+  for (Clip* c : playingClips_) c->inPlaying_ = false;
+  for (Clip* c : leftClips_) c->leftPending_ = false;
+  playingClips_.clear();
+  leftClips_.clear();
   // Drop scheduled work before the objects it refers to.
   queue_.clear();
   frameCallbacks_.clear();
@@ -73,7 +78,7 @@ void Runtime::after(std::weak_ptr<const void> owner, Ms delay, std::function<voi
 Runtime::FrameId Runtime::onEnterFrame(std::weak_ptr<const void> owner, std::function<void()> fn) {
   FrameId id = nextFrameId_++;
   frameCallbacks_.push_back(
-      {id, std::move(owner), std::make_shared<const std::function<void()>>(std::move(fn)), false});
+      {id, std::move(owner), std::make_unique<const std::function<void()>>(std::move(fn)), false});
   return id;
 }
 
@@ -110,6 +115,7 @@ void Runtime::tween(const std::shared_ptr<DisplayObject>& target, double seconds
   Tween tw;
   tw.id = nextTweenId_++;
   tw.target = target;
+  tw.object = target.get();
   for (const auto& t : to) {
     // A property named twice goes to the last value given.
     std::size_t i = static_cast<std::size_t>(
@@ -147,11 +153,64 @@ void Runtime::finishTween(std::uint64_t id) {
   if (done) done();
 }
 
-void Runtime::registerClip(Clip* clip, bool) {
-  auto self = std::static_pointer_cast<DisplayObject>(clip->shared_from_this());
-  for (const auto& w : clips_)
-    if (w.lock() == self) return;
-  clips_.push_back(self);
+void Runtime::registerClip(Clip* clip) {
+  if (clip->listedSeq_ != 0) return;
+  clip->listedSeq_ = nextClipSeq_++;
+  if (clip->isPlaying()) clipPlays(clip);
+}
+
+void Runtime::clipPlays(Clip* clip) {
+  if (clip->listedSeq_ == 0 || clip->inPlaying_) return;
+  auto at = std::upper_bound(playingClips_.begin(), playingClips_.end(), clip->listedSeq_,
+                             [](std::uint64_t seq, const Clip* c) { return seq < c->listedSeq_; });
+  playingClips_.insert(at, clip);
+  clip->inPlaying_ = true;
+}
+
+void Runtime::clipLeftStage(Clip* clip) {
+  if (clip->listedSeq_ == 0 || clip->leftPending_) return;
+  leftClips_.push_back(clip);
+  clip->leftPending_ = true;
+}
+
+void Runtime::unlistClip(Clip* clip) {
+  clip->listedSeq_ = 0;
+  if (!clip->inPlaying_) return;
+  std::erase(playingClips_, clip);
+  clip->inPlaying_ = false;
+}
+
+void Runtime::forgetClip(Clip* clip) {
+  unlistClip(clip);
+  if (!clip->leftPending_) return;
+  std::erase(leftClips_, clip);
+  clip->leftPending_ = false;
+}
+
+void Runtime::stepClips() {
+  // Each playing clip listed before this frame, in list order, even as steps start, stop, add or
+  // destroy clips: after each one the next is looked up again.
+  const std::uint64_t listedBefore = nextClipSeq_;
+  std::uint64_t last = 0;
+  for (;;) {
+    auto it = std::upper_bound(playingClips_.begin(), playingClips_.end(), last,
+                               [](std::uint64_t seq, const Clip* c) { return seq < c->listedSeq_; });
+    if (it == playingClips_.end() || (*it)->listedSeq_ >= listedBefore) break;
+    Clip* clip = *it;
+    last = clip->listedSeq_;
+    if (!clip->isPlaying()) {
+      clip->inPlaying_ = false;
+      playingClips_.erase(it);
+      continue;
+    }
+    if (clip->nextStepAt > now_ || !clip->onStage()) continue;
+    const auto keep = clip->shared_from_this();  // a step's script may let go of the clip
+    while (clip->isPlaying() && clip->nextStepAt <= now_) {
+      double period = 1000.0 / clip->fps();
+      clip->nextStepAt += std::max<Ms>(1, static_cast<Ms>(std::lround(period)));
+      clip->advanceTimeline();
+    }
+  }
 }
 
 void Runtime::runFrame() {
@@ -159,46 +218,36 @@ void Runtime::runFrame() {
   // Tweens: values between start and end; the end itself is a timed event.
   for (auto& tw : tweens_) {
     if (tw.done || tw.duration == 0) continue;
-    auto target = tw.target.lock();
-    if (!target) {
+    if (tw.target.expired()) {
       tw.done = true;
       continue;
     }
     double f =
         ease(std::clamp(static_cast<double>(now_ - tw.start) / static_cast<double>(tw.duration), 0.0, 1.0));
     for (std::size_t i = 0; i < tw.count; ++i)
-      prop(*target, tw.props[i]) = tw.from[i] + (tw.to[i] - tw.from[i]) * f;
+      prop(*tw.object, tw.props[i]) = tw.from[i] + (tw.to[i] - tw.from[i]) * f;
   }
   std::erase_if(tweens_, [](const Tween& t) { return t.done; });
 
-  // Timelines of the clips on the screen, each at its own rate.
-  clipScratch_.assign(clips_.begin(), clips_.end());
-  for (auto& w : clipScratch_) {
-    auto obj = w.lock();
-    if (!obj || !obj->onStage()) continue;
-    auto* clip = static_cast<Clip*>(obj.get());
-    while (clip->isPlaying() && clip->nextStepAt <= now_) {
-      double period = 1000.0 / clip->fps();
-      clip->nextStepAt += std::max<Ms>(1, static_cast<Ms>(std::lround(period)));
-      clip->advanceTimeline();
-    }
+  // Timelines of the clips on the screen, each at its own rate; then those that left the
+  // screen and are still off it are no longer listed.
+  stepClips();
+  for (Clip* c : leftClips_) {
+    c->leftPending_ = false;
+    if (!c->onStage()) unlistClip(c);
   }
-  std::erase_if(clips_, [](const std::weak_ptr<DisplayObject>& w) {
-    auto o = w.lock();
-    return !o || !o->onStage();
-  });
+  leftClips_.clear();
 
   // Frame callbacks; one added during this frame first runs on the next.
   std::size_t n = frameCallbacks_.size();
   for (std::size_t i = 0; i < n && i < frameCallbacks_.size(); ++i) {
     if (frameCallbacks_[i].stopped) continue;
-    auto owner = frameCallbacks_[i].owner.lock();
+    auto owner = frameCallbacks_[i].owner.lock();  // alive while its callback runs
     if (!owner) {
       frameCallbacks_[i].stopped = true;
       continue;
     }
-    auto fn = frameCallbacks_[i].fn;  // may stop itself (and so be swept) while it runs
-    (*fn)();
+    (*frameCallbacks_[i].fn)();
   }
   std::erase_if(frameCallbacks_, [](const FrameCallback& f) { return f.stopped; });
 }
@@ -209,10 +258,8 @@ bool Runtime::animating() const {
   if (std::any_of(frameCallbacks_.begin(), frameCallbacks_.end(),
                   [](const FrameCallback& f) { return !f.stopped; }))
     return true;
-  return std::any_of(clips_.begin(), clips_.end(), [](const std::weak_ptr<DisplayObject>& w) {
-    auto o = w.lock();
-    return o && static_cast<const Clip*>(o.get())->isPlaying() && o->onStage();
-  });
+  return std::any_of(playingClips_.begin(), playingClips_.end(),
+                     [](const Clip* c) { return c->isPlaying() && c->onStage(); });
 }
 
 double Runtime::nextDue() const {
@@ -391,6 +438,7 @@ bool Runtime::draw(DrawPlanner& planner, Renderer& renderer, bool whole) {
       planner.pass(renderer, &clip);
     }
     renderer.clipTo(nullptr);
+    planner.keep(renderer);
   } else {
     planner.pass(renderer, nullptr);
   }

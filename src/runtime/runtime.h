@@ -301,9 +301,9 @@ class Runtime {
   struct FrameCallback {
     FrameId id;
     std::weak_ptr<const void> owner;
-    // Shared, so that a frame can hold it while it runs (it may stop itself, or a callback
-    // added meanwhile may move the list) without copying the function.
-    std::shared_ptr<const std::function<void()>> fn;
+    // On the heap, so that it stays where it is while it runs (a callback added meanwhile may
+    // move the list; one stopped is only swept after the frame).
+    std::unique_ptr<const std::function<void()>> fn;
     bool stopped = false;
   };
   // Each property at most once, so a tween needs no storage of its own beyond this.
@@ -311,6 +311,7 @@ class Runtime {
   struct Tween {
     std::uint64_t id;
     std::weak_ptr<DisplayObject> target;
+    DisplayObject* object = nullptr;  // the target, valid while `target` has not expired
     std::array<TweenProp, kTweenProps> props{};
     std::array<double, kTweenProps> from{}, to{};
     std::size_t count = 0;
@@ -321,7 +322,13 @@ class Runtime {
   void runFrame();
   bool draw(DrawPlanner& planner, Renderer& renderer, bool whole);
   void finishTween(std::uint64_t id);
-  void registerClip(Clip* clip, bool onStage);
+  // The clips' bookkeeping, from Clip: put on the screen, set playing, taken off it, destroyed.
+  void registerClip(Clip* clip);
+  void clipPlays(Clip* clip);
+  void clipLeftStage(Clip* clip);
+  void forgetClip(Clip* clip);
+  void unlistClip(Clip* clip);
+  void stepClips();
   static double& prop(DisplayObject& o, TweenProp p);
 
   const AssetLibrary& assets_;
@@ -335,8 +342,14 @@ class Runtime {
   FrameId nextFrameId_ = 1;
   std::vector<Tween> tweens_;
   std::uint64_t nextTweenId_ = 1;
-  std::vector<std::weak_ptr<DisplayObject>> clips_;  // clips on the screen
-  std::vector<std::weak_ptr<DisplayObject>> clipScratch_;
+  // A clip is listed from when it comes on the screen until a frame finds it off it (a clip that
+  // comes back before that keeps its place); listed clips step in the order they were listed.
+  // Only the playing ones need work per frame, so only they are kept in a list, in that order
+  // (one stopped meanwhile leaves it at the next frame), with those that left the screen since
+  // the last frame: no frame looks at the others.
+  std::uint64_t nextClipSeq_ = 1;
+  std::vector<Clip*> playingClips_;
+  std::vector<Clip*> leftClips_;
   // Plans each frame's drawing (draw_planner.h); kept to reuse its storage.
   std::unique_ptr<DrawPlanner> layers_;
   std::unique_ptr<DrawPlanner> wholeLayers_;  // renderWhole()'s, so that it forgets nothing of render()'s

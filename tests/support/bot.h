@@ -299,11 +299,13 @@ struct PlayedLevel {
   std::string why;
   rt::Ms endMs = 0;  // the game's clock after the last line
 
-  // Level 9 open, as a player who has won the first eight has it.
-  static rt::Options options(std::uint64_t seed) {
+  // Level 9 open, as a player who has won the first eight has it; the documents folder under
+  // `base`.
+  static rt::Options options(std::uint64_t seed,
+                             const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
     rt::Options o = Game::defaults();
     o.seed = seed;
-    o.documents = freshDir("played");
+    o.documents = freshDir("played", base);
     std::filesystem::create_directories(o.documents / "gravok");
     std::ofstream(o.documents / "gravok" / "level.txt") << "9";
     return o;

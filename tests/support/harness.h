@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "level/level_controller.h"
 #include "runtime/driver.h"
 #include "runtime/runtime.h"
 
@@ -21,11 +22,11 @@ inline const rt::AssetLibrary& assets() {
   return lib;
 }
 
-// A fresh, empty folder under the system's temporary folder.
-inline std::filesystem::path freshDir(const std::string& tag) {
+// A fresh, empty folder under `base` (by default the system's temporary folder).
+inline std::filesystem::path freshDir(
+    const std::string& tag, const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
   static int counter = 0;
-  auto p = std::filesystem::temp_directory_path() /
-           ("gravok-test-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  auto p = base / ("gravok-test-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
   std::filesystem::remove_all(p);
   std::filesystem::create_directories(p);
   return p;
@@ -72,6 +73,25 @@ struct Game {
     return out.str();
   }
   nlohmann::json events() { return runtime.log().take(); }
+  // Opens level n as a player does: Play on the title, point n once the level-select screen is
+  // in, and the time the level takes to fade in. The level is still behind its intro banner;
+  // null when it could not be opened (not unlocked, say).
+  game::LevelController* enterLevel(int n) {
+    const std::string level = "_level" + std::to_string(n);
+    if (!tap("_coperta/playbtn")) return nullptr;
+    wait(3500);
+    if (!tap("_selectLevel/point" + std::to_string(n))) return nullptr;
+    wait(3000);
+    return as<game::LevelController>(level);
+  }
+  // enterLevel, then the banner tapped and its slide over: the figure is on the board, the
+  // countdown running.
+  game::LevelController* playLevel(int n) {
+    game::LevelController* lc = enterLevel(n);
+    if (!lc || !tap("_level" + std::to_string(n) + "/_medievalBanner")) return nullptr;
+    wait(1100);
+    return lc;
+  }
   const std::filesystem::path& documents() const { return runtime.options().documents; }
 
   rt::NullAudio audio;

@@ -1,6 +1,7 @@
 # Sourced by the real-window tests: a virtual X server when there is no display, the game in a
 # window fed driver commands through a FIFO, and helpers to ask it and wait for its state.
-# The sourcing script sets `name` (for messages) first; `work` is its scratch folder.
+# The sourcing script sets `name` (for messages) first, and `screen` for a virtual X server of
+# another size than 1280 x 800; `work` is its scratch folder.
 
 export SDL_AUDIODRIVER=dummy
 # X and GL libraries keep allocations to the end of the process; leaks are the unit tests' job.
@@ -40,7 +41,8 @@ await() {
 if [[ -z "${DISPLAY:-}" ]]; then
   # -displayfd lets the server take the first free display number itself: no race with
   # another server starting at the same time.
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  # The sourcing script may set `screen` (WxH); the game opens at 80% of it, at 8:5.
+  Xvfb -displayfd 3 -screen 0 "${screen:-1280x800}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb=$!
   await 100 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=":$(head -n 1 "$work/display")"

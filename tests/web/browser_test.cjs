@@ -158,6 +158,39 @@ async function main() {
       }
       return last;
     };
+    await standing();
+    step = 'countdown';
+    // What the page presents of the countdown box, while the figure stands still, changes every
+    // second: the page's own pixels, as the player sees them, not a frame drawn afresh.
+    {
+      const [bx, by, bw, bh] = (await dump('_level1/countdownTXT')).bounds;
+      const r = await page.evaluate(() => {
+        const b = Module.canvas.getBoundingClientRect();
+        return {x: b.left, y: b.top, w: b.width, h: b.height};
+      });
+      const clip = {x: r.x + (bx * r.w) / 800, y: r.y + (by * r.h) / 500, width: (bw * r.w) / 800, height: (bh * r.h) / 500};
+      // From the first moment it holds still (the board fades in after the banner).
+      let last = (await page.screenshot({clip})).toString('base64');
+      await until('the countdown box to hold still', async () => {
+        await page.waitForTimeout(150);
+        const shot = (await page.screenshot({clip})).toString('base64');
+        const still = shot === last;
+        last = shot;
+        return still;
+      });
+      const start = Date.now();
+      const changes = [];
+      while (Date.now() - start < 4500) {
+        const shot = (await page.screenshot({clip})).toString('base64');
+        if (shot !== last) changes.push(Date.now() - start);
+        last = shot;
+        await page.waitForTimeout(150);
+      }
+      const gaps = changes.slice(1).map((t, i) => t - changes[i]);
+      if (changes.length < 3 || gaps.some((g) => g < 700 || g > 1600))
+        fail(`the countdown box changed on the page at ${JSON.stringify(changes)} ms, not once a second`);
+    }
+
     // The first free way out of the start cell; one tap is one step of one cell.
     let moved = null;
     for (const button of ['righte', 'down', 'left', 'up']) {

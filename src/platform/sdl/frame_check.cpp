@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -50,35 +51,66 @@ bool FrameCheck::read(std::vector<Uint32>& into, int w, int h) {
   return SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, into.data(), w * 4) == 0;
 }
 
-void FrameCheck::compare() {
-  int w = 0, h = 0;
-  if (SDL_GetRendererOutputSize(sdl_, &w, &h) != 0 || w <= 0 || h <= 0) return;
-  if (!read(a_, w, h)) throw std::runtime_error(sdlError("cannot read the window's frame back"));
+void FrameCheck::drawFresh(int w, int h) {
   fresh_->setScale(shown_.scaleX(), shown_.scaleY());
   rt_.renderWhole(*fresh_);
   fresh_->present();
   if (!read(b_, w, h)) throw std::runtime_error(sdlError("cannot read the fresh frame back"));
+}
+
+void FrameCheck::compare() {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(sdl_, &w, &h) != 0 || w <= 0 || h <= 0) return;
+  if (!read(a_, w, h)) throw std::runtime_error(sdlError("cannot read the window's frame back"));
+  drawFresh(w, h);
   ++frames_;
+  judge(a_, w, h, "frame " + std::to_string(frames_), "frame-" + std::to_string(frames_));
+  // What the window now presents: the fresh drawing is left in the output.
+  last_ = b_;
+  lastW_ = w;
+  lastH_ = h;
+}
+
+void FrameCheck::unchanged() {
+  int w = 0, h = 0;
+  if (last_.empty() || SDL_GetRendererOutputSize(sdl_, &w, &h) != 0 || w != lastW_ || h != lastH_) return;
+  // Drawn into the output and never presented; what the renderer next draws over it is all
+  // the same the picture it last presented, unless this check finds it stale.
+  drawFresh(w, h);
+  ++stills_;
+  const std::string after = "frame " + std::to_string(frames_);
+  judge(last_, w, h, "no frame after " + after, "unchanged-after-frame-" + std::to_string(frames_));
+}
+
+void FrameCheck::judge(const std::vector<Uint32>& shown, int w, int h, const std::string& what,
+                       const std::string& stem) {
   std::size_t differing = 0, at = 0;
   int worst = 0;
-  for (std::size_t i = 0; i < a_.size(); ++i) {
-    const int d = difference(a_[i], b_[i]);
-    if (d <= kTolerance) continue;
-    if (differing++ == 0) at = i;
-    worst = std::max(worst, d);
+  // Most rows are equal to the bit: those are passed over whole, which keeps a frame's check
+  // cheap in a build without optimisation too.
+  const std::size_t width = static_cast<std::size_t>(w);
+  for (std::size_t row = 0; row < shown.size(); row += width) {
+    if (std::memcmp(&shown[row], &b_[row], width * sizeof(Uint32)) == 0) continue;
+    for (std::size_t i = row; i < row + width; ++i) {
+      if (shown[i] == b_[i]) continue;
+      const int d = difference(shown[i], b_[i]);
+      if (d <= kTolerance) continue;
+      if (differing++ == 0) at = i;
+      worst = std::max(worst, d);
+    }
   }
   if (differing == 0) return;
-  if (++mismatches_ <= kSaved) save(a_, b_, w, h);
+  if (++mismatches_ <= kSaved) save(shown, b_, w, h, stem + "-t" + std::to_string(rt_.now()));
   if (first_.empty()) {
     std::ostringstream o;
-    o << "frame " << frames_ << " at " << rt_.now() << " ms: " << differing << " pixels differ (up to "
-      << worst << "), the first at " << at % static_cast<std::size_t>(w) << ","
-      << at / static_cast<std::size_t>(w);
+    o << what << " at " << rt_.now() << " ms: " << differing << " pixels differ (up to " << worst
+      << "), the first at " << at % width << "," << at / width;
     first_ = o.str();
   }
 }
 
-void FrameCheck::save(const std::vector<Uint32>& shown, const std::vector<Uint32>& fresh, int w, int h) {
+void FrameCheck::save(const std::vector<Uint32>& shown, const std::vector<Uint32>& fresh, int w, int h,
+                      const std::string& stem) {
   std::vector<Uint32> diff(shown.size());
   for (std::size_t i = 0; i < shown.size(); ++i) {
     // What differs in red, over a dim picture of the frame.
@@ -87,7 +119,6 @@ void FrameCheck::save(const std::vector<Uint32>& shown, const std::vector<Uint32
     diff[i] = difference(shown[i], fresh[i]) > kTolerance ? 0xFFFF0000u
                                                           : 0xFF000000u | grey << 16 | grey << 8 | grey;
   }
-  const std::string stem = "frame-" + std::to_string(frames_) + "-t" + std::to_string(rt_.now());
   savePng(shown, w, h, dir_ / (stem + "-shown.png"));
   savePng(fresh, w, h, dir_ / (stem + "-fresh.png"));
   savePng(diff, w, h, dir_ / (stem + "-diff.png"));
@@ -95,7 +126,11 @@ void FrameCheck::save(const std::vector<Uint32>& shown, const std::vector<Uint32
 
 std::string FrameCheck::summary() const {
   std::ostringstream o;
-  o << "frames checked: " << frames_ << ", differing: " << mismatches_;
+  // Which of SDL's renderers drew them: a test asking for one by name can see that it got it.
+  SDL_RendererInfo info{};
+  const char* drawnBy = SDL_GetRendererInfo(sdl_, &info) == 0 && info.name ? info.name : "unknown";
+  o << "frames checked: " << frames_ << " (" << drawnBy << " renderer) and " << stills_
+    << " steps with none presented, differing: " << mismatches_;
   if (!first_.empty()) o << "; first: " << first_ << " (saved in " << dir_.string() << ")";
   return o.str();
 }

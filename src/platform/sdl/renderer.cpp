@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -44,6 +45,39 @@ constexpr std::uint64_t kBandPixels = 32 * 1024;
 constexpr int kMaxBands = 16;
 // Text fields keep a 2 px gutter between their box and their text.
 constexpr double kGutter = 2;
+
+// One row of an opaque 16-bit picture over 32-bit pixels at `alpha` (255: copied), within one
+// step of SDL's own blend. A fade's whole cost on a software window is here: built for AVX2
+// too, where the processor has it, it runs three times as fast.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void blendRow565(const std::uint16_t* __restrict src, std::uint32_t* __restrict dst, int n, std::uint8_t alpha) {
+  const std::uint32_t a = alpha + (alpha >> 7u), b = 256 - a;  // over 256, so 255 is all of it
+  for (int x = 0; x < n; ++x) {
+    const std::uint32_t p = src[x], d = dst[x];
+    // Each field widened to eight bits with its top bits repeated, as SDL does.
+    const std::uint32_t s = ((p & 0xf800u) << 8) | ((p & 0xe000u) << 3) | ((p & 0x07e0u) << 5) |
+                            ((p & 0x0600u) >> 1) | ((p & 0x001fu) << 3) | ((p & 0x001cu) >> 2);
+    const std::uint32_t rb = (((s & 0xff00ffu) * a + (d & 0xff00ffu) * b + 0x800080u) >> 8) & 0xff00ffu;
+    const std::uint32_t g = (((s & 0xff00u) * a + (d & 0xff00u) * b + 0x8000u) >> 8) & 0xff00u;
+    dst[x] = 0xff000000u | rb | g;
+  }
+}
+
+// The same for a 32-bit picture whose alpha byte is unused.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void blendRow888(const std::uint32_t* __restrict src, std::uint32_t* __restrict dst, int n, std::uint8_t alpha) {
+  const std::uint32_t a = alpha + (alpha >> 7u), b = 256 - a;
+  for (int x = 0; x < n; ++x) {
+    const std::uint32_t s = src[x], d = dst[x];
+    const std::uint32_t rb = (((s & 0xff00ffu) * a + (d & 0xff00ffu) * b + 0x800080u) >> 8) & 0xff00ffu;
+    const std::uint32_t g = (((s & 0xff00u) * a + (d & 0xff00u) * b + 0x8000u) >> 8) & 0xff00u;
+    dst[x] = 0xff000000u | rb | g;
+  }
+}
 
 std::uint8_t alphaByte(double alpha) {
   return static_cast<std::uint8_t>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
@@ -307,6 +341,19 @@ bool SdlRenderer::clipCall(const rt::Rect* within) {
   return true;
 }
 
+void SdlRenderer::keepImage(const std::string& name, const rt::Rect& dest) {
+  // A picture left on the window by a frame drawn in parts is still shown: a big one would
+  // otherwise be dropped after a few such frames, and made again (a screen's background: a
+  // stall of tens of milliseconds) as soon as a part touches it.
+  std::get<0>(keepKey_).assign(name);
+  std::get<1>(keepKey_) = pixelSize(dest.w, sx_);
+  std::get<2>(keepKey_) = pixelSize(dest.h, sy_);
+  for (const bool trim : {true, false}) {
+    std::get<3>(keepKey_) = trim;
+    if (auto it = images_.find(keepKey_); it != images_.end()) it->second.lastUsed = frame_;
+  }
+}
+
 bool SdlRenderer::showsLastFrame() const {
   int w = 0, h = 0;
   return !lost_ && shownFrames_ > 0 && SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w == shownW_ &&
@@ -430,15 +477,31 @@ TexturePtr SdlRenderer::bandedImage(const std::string& svg, int w, int h, bool& 
   // screen's whole raster and its copy would be two more of a screen's pictures at once.
   const int rows = std::max(
       {1, static_cast<int>(kBandPixels / static_cast<std::uint64_t>(w)), (h + kMaxBands - 1) / kMaxBands});
+  auto raster = [&svg, &root, w, h](int r0, int n) {
+    const std::string band = svgBand(svg, *root, w, n, root->vby + r0 * root->vbh / h, n * root->vbh / h);
+    RWopsPtr rw(SDL_RWFromConstMem(band.data(), static_cast<int>(band.size())));
+    return SurfacePtr(rw ? IMG_LoadSizedSVG_RW(rw.get(), w, 0) : nullptr);
+  };
+  // A screen's picture is made as the screen comes in, inside one frame: its bands are
+  // rasterised side by side, a few at a time, so that the frame is late by as little as can be.
+  const int together = rasterThreads();
+  std::vector<std::future<SurfacePtr>> coming;
   TexturePtr texture;
   Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
   std::vector<std::uint16_t> dithered;
   opaque = true;  // until a band shows otherwise
   for (int r0 = 0; r0 < h;) {
     const int n = std::min(rows, h - r0);
-    const std::string band = svgBand(svg, *root, w, n, root->vby + r0 * root->vbh / h, n * root->vbh / h);
-    RWopsPtr rw(SDL_RWFromConstMem(band.data(), static_cast<int>(band.size())));
-    SurfacePtr s(rw ? IMG_LoadSizedSVG_RW(rw.get(), w, 0) : nullptr);
+    SurfacePtr s;
+    if (together <= 1) {
+      s = raster(r0, n);
+    } else {
+      if (coming.empty())
+        for (int k = 0, at = r0; k < together && at < h; ++k, at += rows)
+          coming.push_back(std::async(std::launch::async, raster, at, std::min(rows, h - at)));
+      s = coming.front().get();
+      coming.erase(coming.begin());
+    }
     if (!s || s->w < w || s->h < n || s->format->format != SDL_PIXELFORMAT_ABGR8888) return nullptr;
     const bool bandOpaque = opaque && opaqueRows(s.get(), w, n);
     if (!texture || (opaque && !bandOpaque)) {
@@ -450,9 +513,13 @@ TexturePtr SdlRenderer::bandedImage(const std::string& svg, int w, int h, bool& 
       format = !opaque  ? Uint32{SDL_PIXELFORMAT_ARGB8888}
                : keeps_ ? Uint32{SDL_PIXELFORMAT_RGB565}
                         : opaqueFormat();
-      texture.reset(SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, w, h));
+      // Streaming, on a software window, is the same memory with its pixels open to a fade's blend.
+      const int access =
+          format == SDL_PIXELFORMAT_RGB565 ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
+      texture.reset(SDL_CreateTexture(renderer_, format, access, w, h));
       if (!texture) return nullptr;
       if (restart) {  // the bands made so far are made again, with alpha
+        coming.clear();
         r0 = 0;
         continue;
       }
@@ -477,6 +544,15 @@ TexturePtr SdlRenderer::bandedImage(const std::string& svg, int w, int h, bool& 
   }
   SDL_SetTextureBlendMode(texture.get(), opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   return texture;
+}
+
+int SdlRenderer::rasterThreads() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  return 1;  // a page without workers rasterises on its one thread
+#else
+  // Leaves a core to the rest of the system; four bands in flight at most, each a band's memory.
+  return std::clamp(SDL_GetCPUCount() - 1, 1, 4);
+#endif
 }
 
 SdlRenderer::Cached* SdlRenderer::image(const std::string& name, int w, int h, bool trim) {
@@ -612,7 +688,59 @@ void SdlRenderer::drawImage(const std::string& name, const rt::Rect& dest, doubl
   }
   if (c->part.w > 0) r = partOf(r, *c);
   flushClear();
+  if (c->opaque && blendOpaque(*c, r, a)) return;
   SDL_RenderCopyF(renderer_, c->texture.get(), nullptr, &r);
+}
+
+bool SdlRenderer::blendOpaque(const Cached& c, const SDL_FRect& r, std::uint8_t a) {
+  // SDL blends a 16-bit picture at an alpha through its generic path, a dozen nanoseconds a
+  // pixel (a screen fading in over another at 2560 x 1440 took 50 ms a frame), and copies one
+  // through a table. Drawn 1:1 into a software window's own pixels, both are done here.
+  Uint32 format = 0;
+  int access = 0, tw = 0, th = 0;
+  if (!keeps_ || drawingLayer_ >= 0 || c.part.w > 0 || SDL_GetRenderTarget(renderer_) != nullptr ||
+      SDL_QueryTexture(c.texture.get(), &format, &access, &tw, &th) != 0 ||
+      (format != SDL_PIXELFORMAT_RGB565 && format != SDL_PIXELFORMAT_RGB888) ||
+      access != SDL_TEXTUREACCESS_STREAMING || static_cast<int>(r.w) != tw || static_cast<int>(r.h) != th)
+    return false;
+  SDL_Window* window = SDL_RenderGetWindow(renderer_);
+  int outW = 0, outH = 0;
+  SDL_RenderFlush(renderer_);  // what is queued lands first
+  SDL_Surface* out = window ? SDL_GetWindowSurface(window) : nullptr;
+  if (!out || SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 || out->w != outW || out->h != outH ||
+      (out->format->format != SDL_PIXELFORMAT_RGB888 && out->format->format != SDL_PIXELFORMAT_ARGB8888))
+    return false;
+  // Where SDL would put it: its corner cut to whole pixels, within the clip and the output.
+  SDL_Rect dest{static_cast<int>(r.x), static_cast<int>(r.y), tw, th};
+  SDL_Rect within{0, 0, outW, outH};
+  if (SDL_RenderIsClipEnabled(renderer_)) {
+    SDL_Rect clip;
+    SDL_RenderGetClipRect(renderer_, &clip);
+    if (!SDL_IntersectRect(&within, &clip, &within)) return true;
+  }
+  SDL_Rect part;
+  if (!SDL_IntersectRect(&dest, &within, &part)) return true;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(c.texture.get(), nullptr, &pixels, &pitch) != 0) return false;
+  if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) {
+    SDL_UnlockTexture(c.texture.get());
+    return false;
+  }
+  for (int y = 0; y < part.h; ++y) {
+    const auto* row =
+        static_cast<const std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(part.y - dest.y + y) * pitch;
+    auto* dst = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(out->pixels) +
+                                                 static_cast<std::ptrdiff_t>(part.y + y) * out->pitch) +
+                part.x;
+    if (format == SDL_PIXELFORMAT_RGB565)
+      blendRow565(reinterpret_cast<const std::uint16_t*>(row) + (part.x - dest.x), dst, part.w, a);
+    else
+      blendRow888(reinterpret_cast<const std::uint32_t*>(row) + (part.x - dest.x), dst, part.w, a);
+  }
+  if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
+  SDL_UnlockTexture(c.texture.get());
+  return true;
 }
 
 void SdlRenderer::fillRect(const rt::Rect& dest, rt::Color color, double alpha) {
@@ -814,7 +942,9 @@ Uint32 SdlRenderer::opaqueFormat() {
 
 TexturePtr SdlRenderer::opaqueTexture(const void* argb, int w, int h, int pitch) {
   const Uint32 format = opaqueFormat();
-  TexturePtr t(SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, w, h));
+  // On a software window streaming is the same memory, with its pixels open to blendOpaque().
+  TexturePtr t(SDL_CreateTexture(renderer_, format,
+                                 keeps_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w, h));
   if (!t) return t;
   int ok;
   if (format == SDL_PIXELFORMAT_RGB888) {  // the same bytes, the alpha byte unused

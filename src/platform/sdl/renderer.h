@@ -68,6 +68,7 @@ class SdlRenderer final : public rt::Renderer {
   // event since can have taken it.
   bool showsLastFrame() const override;
   bool clipCall(const rt::Rect* within) override;
+  void keepImage(const std::string& image, const rt::Rect& dest) override;
   void beginFrame() override { clear(); }
 
   // Cache sizes, for tests and for keeping an eye on memory.
@@ -153,6 +154,11 @@ class SdlRenderer final : public rt::Renderer {
   // A big picture made a band of rows at a time, straight into its texture; null when the art
   // cannot be banded (then it is made whole).
   TexturePtr bandedImage(const std::string& svg, int w, int h, bool& opaque);
+  // An opaque picture blended at `a` into a software window's pixels, 1:1 at `r`; false
+  // when this one cannot be (SDL then draws it).
+  bool blendOpaque(const Cached& c, const SDL_FRect& r, std::uint8_t a);
+  // How many bands of a big picture are rasterised at once.
+  static int rasterThreads();
   TTF_Font* font(bool bold, bool underline, int pixels);
   template <class Map>
   void evict(Map& map, std::uint64_t maxIdle);
@@ -184,6 +190,7 @@ class SdlRenderer final : public rt::Renderer {
   SDL_Rect callClip_{0, 0, 0, 0};
   rt::Color clearColor_{0, 0, 0, 255};
   std::map<ImageKey, Cached> images_;
+  ImageKey keepKey_;  // keepImage()'s lookup, its string's room kept from frame to frame
   std::map<TextKey, Cached, TextKeyLess> texts_;
   struct OpenFont {
     FontPtr font;

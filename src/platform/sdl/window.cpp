@@ -187,7 +187,10 @@ int runChecked(rt::Runtime& rt, FrameLoop& loop, FrameCheck& check, const Window
       const rt::Ms to = due < static_cast<double>(end) ? static_cast<rt::Ms>(due) : end;
       rt.advance(to - rt.now());
       if (!pump()) return finish(0);
+      const std::uint64_t presented = loop.framesPresented();
       loop.show(static_cast<double>(rt.now()));
+      // A step that presented nothing leaves the last frame on the screen: it must still hold.
+      if (loop.framesPresented() == presented) check.unchanged();
       if (rt.exitRequested()) {
         if (cfg.onExit) cfg.onExit();
         return finish(0);

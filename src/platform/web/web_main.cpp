@@ -4,13 +4,13 @@
 
 #include <emscripten.h>
 
-#include <ctime>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "app/app.h"
+#include "app/launch_options.h"
 #include "platform/sdl/audio.h"
 #include "platform/web/document_sync.h"
 #include "platform/web/web_window.h"
@@ -28,8 +28,6 @@ namespace {
 
 constexpr const char* kAssets = "/assets";  // where the page's preloaded data puts them
 constexpr const char* kDocuments = "/documents";
-// The banner unit used when none is configured: the ad network's documented test unit.
-constexpr const char* kTestBannerUnit = "ca-app-pub-3940256099942544/6300978111";
 
 struct Game {
   std::optional<rt::AssetLibrary> assets;
@@ -48,11 +46,7 @@ void start() {
   Game& g = session();
   g.assets.emplace(kAssets);
   g.audio = std::make_unique<platform::SdlAudio>(*g.assets);
-  rt::Options options;
-  options.documents = kDocuments;
-  options.seed = static_cast<std::uint64_t>(std::time(nullptr));
-  options.bannerUnit = kTestBannerUnit;
-  g.runtime = std::make_unique<rt::Runtime>(*g.assets, options, *g.audio);
+  g.runtime = std::make_unique<rt::Runtime>(*g.assets, game::launchOptions(kDocuments), *g.audio);
   g.runtime->setRoot(game::createMain(*g.runtime));
   platform::web::WebWindowConfig cfg;
   cfg.afterStep = [] { session().sync.watch(session().runtime->log()); };
