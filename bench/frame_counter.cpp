@@ -10,7 +10,9 @@
 //   SDL_FRAMEBUFFER_ACCELERATION hints as SDL sees them (set by the user or by the program);
 //   a ring of kRing entries, present n at n % kRing: u64 CLOCK_MONOTONIC (ns) right after the
 //   present returned, then i32 renderer output width and height, and i32 window width and
-//   height, as they were at that present.
+//   height, as they were at that present, then u64 a hash of the picture presented (read back
+//   after the time was taken, only when GRAVOK_BENCH_PICTURES is set, since reading it costs
+//   a frame's worth of memory traffic; 0 otherwise, 1 when it could not be read).
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -23,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 struct SDL_Renderer;
 struct SDL_Window;
@@ -34,8 +37,9 @@ constexpr std::uint64_t kRing = 4096;  // over a minute at 60 frames a second
 struct Present {
   std::uint64_t ns;
   std::int32_t outW, outH, winW, winH;
+  std::uint64_t picture;
 };
-static_assert(sizeof(Present) == 24);
+static_assert(sizeof(Present) == 32);
 
 struct Counts {
   std::atomic<std::uint64_t> frames, firstNs;
@@ -89,6 +93,22 @@ Counts* counts() {
   return c;
 }
 
+// FNV-1a over the picture's pixels as ARGB8888, read back from the renderer: after a present a
+// software renderer's window surface still holds what went out. Never 0 or 1, which mean
+// "not read" and "could not be read".
+std::uint64_t pictureHash(SDL_Renderer* renderer, int w, int h) {
+  static const auto readPixels =
+      sdl<int (*)(SDL_Renderer*, const void*, std::uint32_t, void*, int)>("SDL_RenderReadPixels");
+  static std::vector<std::uint32_t> pixels;
+  if (readPixels == nullptr || w <= 0 || h <= 0) return 1;
+  pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  constexpr std::uint32_t kArgb8888 = 0x16362004;  // SDL_PIXELFORMAT_ARGB8888
+  if (readPixels(renderer, nullptr, kArgb8888, pixels.data(), w * 4) != 0) return 1;
+  std::uint64_t hash = 14695981039346656037ull;
+  for (std::uint32_t p : pixels) hash = (hash ^ p) * 1099511628211ull;
+  return hash < 2 ? hash + 2 : hash;
+}
+
 std::uint64_t monotonicNs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -110,11 +130,13 @@ extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
   static const auto outputSize = sdl<int (*)(SDL_Renderer*, int*, int*)>("SDL_GetRendererOutputSize");
   static const auto windowOf = sdl<SDL_Window* (*)(SDL_Renderer*)>("SDL_RenderGetWindow");
   static const auto windowSize = sdl<void (*)(SDL_Window*, int*, int*)>("SDL_GetWindowSize");
-  Present p{now, 0, 0, 0, 0};
+  static const bool pictures = std::getenv("GRAVOK_BENCH_PICTURES") != nullptr;
+  Present p{now, 0, 0, 0, 0, 0};
   if (outputSize != nullptr) outputSize(renderer, &p.outW, &p.outH);
   if (SDL_Window* w = windowOf != nullptr ? windowOf(renderer) : nullptr;
       w != nullptr && windowSize != nullptr)
     windowSize(w, &p.winW, &p.winH);
+  if (pictures) p.picture = pictureHash(renderer, p.outW, p.outH);
   const std::uint64_t n = c->frames.load(std::memory_order_relaxed);
   c->ring[n % kRing] = p;
   c->frames.store(n + 1, std::memory_order_release);
