@@ -15,13 +15,7 @@ start_game --seed 1
 # The countdown's text ("01:59"): the level's state, to know when it ticked.
 countdown() { ask "dump _level1/countdownTXT" | grep -o '"text":"[^"]*"' | cut -d'"' -f4; }
 
-until_state "dump _coperta" '"tree"'
-send "tap _coperta/playbtn"
-until_state "dump _selectLevel/point1" '"visible":true'
-sleep 3.6  # the points answer 3500 ms after the opening
-tap_until _selectLevel/point1 "dump _level1/_medievalBanner" '"tree"'
-sleep 3.1
-tap_until _level1/_medievalBanner "dump _level1" '"countdown_timer":true'
+enter_level1
 
 # The box in the window's pixels: its design bounds scaled as the stage fills the window, a
 # pixel in from each edge so that what lies beside it never counts.

@@ -17,14 +17,7 @@ field() { grep -o "\"$2\":[0-9]*" <<<"$1" | head -n 1 | cut -d: -f2; }
 
 focus() { timeout 5 xdotool windowfocus --sync "$wid" 2>/dev/null || true; }
 
-# To a running level 1 through the driver's taps, each screen awaited.
-until_state "dump _coperta" '"tree"'
-send "tap _coperta/playbtn"
-until_state "dump _selectLevel/point1" '"visible":true'
-sleep 3.6  # the points answer 3500 ms after the opening
-tap_until _selectLevel/point1 "dump _level1/_medievalBanner" '"tree"'
-sleep 3.1
-tap_until _level1/_medievalBanner "dump _level1" '"countdown_timer":true'
+enter_level1
 
 # Hidden: the clock stands still, however long the window stays away.
 xdotool windowunmap --sync "$wid"

@@ -100,6 +100,17 @@ tap_until() {
   fail "tapping $1 never gave $3 in the answer to $2"
 }
 
+# To a running level 1 through the driver's taps, each screen awaited.
+enter_level1() {
+  until_state "dump _coperta" '"tree"'
+  send "tap _coperta/playbtn"
+  until_state "dump _selectLevel/point1" '"visible":true'
+  sleep 3.6  # the points answer 3500 ms after the opening
+  tap_until _selectLevel/point1 "dump _level1/_medievalBanner" '"tree"'
+  sleep 3.1
+  tap_until _level1/_medievalBanner "dump _level1" '"countdown_timer":true'
+}
+
 # Ends the game by the driver's quit and checks its exit status.
 quit_game() {
   send "quit"
