@@ -263,8 +263,9 @@ bool DrawPlanner::prepare(Renderer& target) {
       run.hidden = false;
     }
     call.hidden = covered(call.area, call.group);
-    if (call.hidden || call.image < 0 || call.inGroup < 1 ||
-        !target.imageOpaque(coverNames_[static_cast<std::size_t>(call.image)], call.area))
+    // Whole and opaque at its group's alpha, a picture may hide what lies beneath it.
+    if (call.hidden || call.image < 0 || call.inGroup < 1 || call.area.w <= 0 || call.area.h <= 0 ||
+        !target.imageOpaque(artNames_[static_cast<std::size_t>(call.image)], call.area))
       continue;
     if (call.pieces == 0) {
       addCover(call.area, call.group, call.shownAlpha);
@@ -336,19 +337,12 @@ void DrawPlanner::route(Draw&& draw) {
 }
 
 void DrawPlanner::keep(Renderer& target) {
-  target_ = &target;
-  keeping_ = true;
-  walk(*stage_, Transform{}, Walk{});
-  now_ = Walk{};
-  banner_->draw(*this);
-  keeping_ = false;
+  // From the frame's own calls, planned: no walk of the tree again.
+  for (const Call& call : calls_)
+    if (call.image >= 0) target.keepImage(artNames_[static_cast<std::size_t>(call.image)], call.area);
 }
 
 void DrawPlanner::drawImage(const std::string& image, const Rect& dest, double alpha) {
-  if (keeping_) {
-    if (dest.overlaps(kStage)) target_->keepImage(image, dest);
-    return;
-  }
   if (!take(dest)) return;
   if (mode_ == Mode::Route) {
     route([&](double a) { target_->drawImage(image, dest, a); });
@@ -356,17 +350,14 @@ void DrawPlanner::drawImage(const std::string& image, const Rect& dest, double a
   }
   mix(1), mix(image), mix(dest);
   endCall(dest, alpha);
-  // Whole and opaque at its group's alpha, a picture may hide what lies beneath it. Its name is
-  // copied into strings kept from frame to frame, so no allocation follows.
-  if (calls_.back().inGroup >= 1 && dest.w > 0 && dest.h > 0) {
-    if (names_ == coverNames_.size()) coverNames_.emplace_back();
-    coverNames_[names_].assign(image);
-    calls_.back().image = static_cast<int>(names_++);
-  }
+  // Its name, for what it may hide and for keep(), is copied into strings kept from frame to
+  // frame, so no allocation follows.
+  if (names_ == artNames_.size()) artNames_.emplace_back();
+  artNames_[names_].assign(image);
+  calls_.back().image = static_cast<int>(names_++);
 }
 
 void DrawPlanner::drawText(const TextDraw& d) {
-  if (keeping_) return;
   if (!take(d.box)) return;
   if (mode_ == Mode::Route) {
     route([&](double a) {
@@ -386,7 +377,6 @@ void DrawPlanner::drawText(const TextDraw& d) {
 }
 
 void DrawPlanner::fillRect(const Rect& dest, Color color, double alpha) {
-  if (keeping_) return;
   if (!take(dest)) return;
   if (mode_ == Mode::Route) {
     route([&](double a) { target_->fillRect(dest, color, a); });
@@ -399,7 +389,7 @@ void DrawPlanner::fillRect(const Rect& dest, Color color, double alpha) {
 void DrawPlanner::drawMesh(const std::string& image, double pixelW, double pixelH,
                            const std::vector<MeshVertex>& vertices, const std::vector<int>& indices,
                            double alpha) {
-  if (keeping_ || vertices.empty()) return;
+  if (vertices.empty()) return;
   Rect box{vertices[0].x, vertices[0].y, 0, 0};
   for (const auto& v : vertices) box = box.united({v.x, v.y, 0, 0});
   if (!take(box)) return;

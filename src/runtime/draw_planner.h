@@ -86,7 +86,7 @@ class DrawPlanner final : public Renderer {
     std::uint64_t digest;
     Rect area;
     int run = -1;    // the layer it belongs to, if any
-    int image = -1;  // art that may hide what lies beneath: its coverNames_
+    int image = -1;  // its art, in artNames_ (a picture may hide what lies beneath)
     int group = 0;
     double alpha = 1;       // as drawn by its object
     double inGroup = 1;     // that over its group's
@@ -146,7 +146,7 @@ class DrawPlanner final : public Renderer {
   std::vector<Cover> covers_;
   std::vector<Rect> damage_, pieces_, split_, rest_;
   std::vector<Piece> parts_;
-  std::vector<std::string> coverNames_;  // the first names_ are this frame's
+  std::vector<std::string> artNames_;  // the first names_ are this frame's
   std::size_t names_ = 0;
   int groups_ = 0;
   Walk now_;
@@ -156,8 +156,7 @@ class DrawPlanner final : public Renderer {
   std::size_t index_ = 0;
   std::size_t current_ = 0;  // the call being routed
   bool open_ = false;
-  bool begun_ = false;    // the open layer was offered to the renderer
-  bool keeping_ = false;  // a keep() walk: art is told to the renderer, nothing drawn
+  bool begun_ = false;  // the open layer was offered to the renderer
   LayerDraw layerDraw_ = LayerDraw::Straight;
 };
 
