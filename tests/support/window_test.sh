@@ -46,6 +46,10 @@ if [[ -z "${DISPLAY:-}" ]]; then
   xvfb=$!
   await 100 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=":$(head -n 1 "$work/display")"
+  # The number is written once the server listens; still, let a client in before the game
+  # tries, so that a server slow to settle under load is not taken for no display at all.
+  await 100 xdotool getdisplaygeometry >/dev/null 2>&1 ||
+    fail "Xvfb on $DISPLAY does not answer: $(cat "$work/xvfb.log")"
 fi
 
 # Starts the game in a window with the given options, reading commands from a FIFO, and
@@ -59,7 +63,8 @@ start_game() {
   exec 4<>"$work/commands"
   send "wait 100"  # the game reads a first line before its window opens
   window_up() {
-    kill -0 "$game" 2>/dev/null || fail "the game ended before its window appeared"
+    kill -0 "$game" 2>/dev/null ||
+      fail "the game ended before its window appeared (DISPLAY=$DISPLAY, $(xdotool getdisplaygeometry 2>&1))"
     xdotool search --name '^gravok$' >/dev/null 2>&1
   }
   await 200 window_up || fail "no window named gravok appeared"
