@@ -281,26 +281,58 @@ bool DrawPlanner::prepare(Renderer& target) {
       call.hidden = runs_[static_cast<std::size_t>(call.run)].hidden;
 
   damage_.clear();
-  bool partial = &target == lastTarget_ && target.keepsPicture() && calls_.size() == lastCalls_.size();
+  bool partial = &target == lastTarget_ && target.keepsPicture();
   for (std::size_t i = 0; partial && i < runs_.size(); ++i)
     partial = runs_[i].hidden || target.layerKept(static_cast<int>(i), runs_[i].version, runs_[i].area);
+  if (partial) partial = findDamage();
   double damaged = 0;
-  for (std::size_t i = 0; partial && i < calls_.size(); ++i) {
-    // Something that came out from under a cover is drawn again too, though it is unchanged.
-    const Call &now = calls_[i], &then = lastCalls_[i];
-    if (now.digest == then.digest && now.hidden == then.hidden && now.shownAlpha == then.shownAlpha) continue;
-    addDamage(then.area);
-    addDamage(now.area);
-    partial = damage_.size() <= kMaxDamage;
-  }
   for (const Rect& d : damage_) damaged += d.w * d.h;
   // Past half the stage one whole pass is cheaper than several clipped ones.
   return partial && damaged <= 0.5 * kStage.w * kStage.h;
 }
 
+bool DrawPlanner::findDamage() {
+  // A call is the same as one of the last frame's when its digest is (what it draws, where, how
+  // faded), so calls that come, go or move between frames are told apart without any notion of
+  // which object made them. What changed is drawn again where it is now and where it was.
+  used_.assign(lastCalls_.size(), 0);
+  std::size_t latest = 0;  // the last frame's place of the latest call matched, in drawing order
+  for (const Call& now : calls_) {
+    auto at = std::lower_bound(lastOrder_.begin(), lastOrder_.end(), now.digest,
+                               [](const Ordered& o, std::uint64_t d) { return o.digest < d; });
+    while (at != lastOrder_.end() && at->digest == now.digest && used_[at->index] != 0) ++at;
+    if (at == lastOrder_.end() || at->digest != now.digest) {
+      // New here: unseen beneath an opaque cover, else drawn.
+      if (!now.hidden) addDamage(now.area);
+    } else {
+      used_[at->index] = 1;
+      const Call& then = lastCalls_[at->index];
+      // Drawn in another order than before among what it overlaps: both places again.
+      const bool moved = at->index < latest;
+      if (at->index >= latest) latest = at->index;
+      // Something that came out from under a cover is drawn again too, though it is unchanged;
+      // what stayed covered needs nothing.
+      if (moved || now.hidden != then.hidden || (!now.hidden && now.shownAlpha != then.shownAlpha)) {
+        addDamage(then.area);
+        addDamage(now.area);
+      }
+    }
+    if (damage_.size() > kMaxDamage) return false;
+  }
+  for (std::size_t i = 0; i < lastCalls_.size(); ++i)
+    if (used_[i] == 0 && !lastCalls_[i].hidden) addDamage(lastCalls_[i].area);
+  return damage_.size() <= kMaxDamage;
+}
+
 void DrawPlanner::shown(const Renderer& target) {
   lastTarget_ = &target;
   calls_.swap(lastCalls_);
+  // The frame now shown, by digest, for the next frame's comparison.
+  lastOrder_.resize(lastCalls_.size());
+  for (std::size_t i = 0; i < lastCalls_.size(); ++i) lastOrder_[i] = {lastCalls_[i].digest, i};
+  std::sort(lastOrder_.begin(), lastOrder_.end(), [](const Ordered& a, const Ordered& b) {
+    return a.digest != b.digest ? a.digest < b.digest : a.index < b.index;
+  });
 }
 
 double DrawPlanner::routedAlpha(double alpha) const {

@@ -126,6 +126,9 @@ class DrawPlanner final : public Renderer {
   void route(Draw&& draw);
   void addCover(const Rect& area, int group, double shownAlpha);
   void addDamage(Rect r);
+  // The areas where this frame differs from the last one shown, in damage_; false when they
+  // are too many to draw one by one.
+  bool findDamage();
   static bool touching(const Rect& a, const Rect& b);
 
   void word(std::uint64_t v);
@@ -143,6 +146,12 @@ class DrawPlanner final : public Renderer {
   const BannerService* banner_ = nullptr;
   std::vector<Run> runs_;
   std::vector<Call> calls_, lastCalls_;
+  struct Ordered {
+    std::uint64_t digest;
+    std::size_t index;  // in lastCalls_
+  };
+  std::vector<Ordered> lastOrder_;  // lastCalls_ sorted by digest
+  std::vector<char> used_;          // which of lastCalls_ this frame matched
   std::vector<Cover> covers_;
   std::vector<Rect> damage_, pieces_, split_, rest_;
   std::vector<Piece> parts_;

@@ -375,6 +375,7 @@ rt::Rect SdlRenderer::clipTo(const rt::Rect* area) {
     // A pixel's margin: whatever touches the part is drawn again whole.
     SDL_Rect px = layerPixels({area->x - 1 / sx_, area->y - 1 / sy_, area->w + 2 / sx_, area->h + 2 / sy_});
     clip_ = px;
+    if (px.w > 0 && px.h > 0) parts_.push_back(px);
     clearOwed_ = frameCleared_;
     // Drawing lands on whole pixels, up to one to the left of or above where it stands, so
     // anything within a pixel of the clip may draw into it.
@@ -388,10 +389,18 @@ void SdlRenderer::present() {
   if (drawingLayer_ >= 0) endLayer();
   flushClear();
   frameCleared_ = false;
-  if (afresh_)
+  if (afresh_) {
     SDL_RenderFlush(renderer_);
-  else
+  } else if (partialFrame_ && keeps_) {
+    // Only the parts drawn go out to the display: copying the whole window each frame costs
+    // the display server milliseconds at large sizes, and its time varies from frame to frame.
+    SDL_RenderFlush(renderer_);
+    SDL_UpdateWindowSurfaceRects(SDL_RenderGetWindow(renderer_), parts_.data(),
+                                 static_cast<int>(parts_.size()));
+  } else {
     SDL_RenderPresent(renderer_);
+  }
+  parts_.clear();
   // Events arrive only between frames, so a whole frame shown repairs any loss before it.
   if (!partialFrame_) lost_ = false;
   partialFrame_ = false;
