@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -494,7 +495,8 @@ TexturePtr SdlRenderer::bandedImage(const std::string& svg, int w, int h, bool& 
   // A screen's picture is made as the screen comes in, inside one frame: its bands are
   // rasterised side by side, a few at a time, so that the frame is late by as little as can be.
   const int together = rasterThreads();
-  std::vector<std::future<SurfacePtr>> coming;
+  std::deque<std::future<SurfacePtr>> coming;
+  int asked = 0;  // the first row of the band to be asked for next
   TexturePtr texture;
   Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
   std::vector<std::uint16_t> dithered;
@@ -505,11 +507,12 @@ TexturePtr SdlRenderer::bandedImage(const std::string& svg, int w, int h, bool& 
     if (together <= 1) {
       s = raster(r0, n);
     } else {
-      if (coming.empty())
-        for (int k = 0, at = r0; k < together && at < h; ++k, at += rows)
-          coming.push_back(std::async(std::launch::async, raster, at, std::min(rows, h - at)));
+      // As many bands in the making as there are threads for them, one more as each is taken.
+      if (coming.empty()) asked = r0;
+      for (; static_cast<int>(coming.size()) < together && asked < h; asked += rows)
+        coming.push_back(std::async(std::launch::async, raster, asked, std::min(rows, h - asked)));
       s = coming.front().get();
-      coming.erase(coming.begin());
+      coming.pop_front();
     }
     if (!s || s->w < w || s->h < n || s->format->format != SDL_PIXELFORMAT_ABGR8888) return nullptr;
     const bool bandOpaque = opaque && opaqueRows(s.get(), w, n);
