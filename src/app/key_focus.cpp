@@ -57,9 +57,10 @@ bool KeyFocus::key(int code) {
     return true;
   }
   if (!shown_) {
-    // The first arrow shows where the focus is; it moves from the next one on.
+    // The first arrow shows where the focus is; it moves from the next one on. Until the player
+    // moves it, it follows the screen's first button (the level select's newest level once
+    // the points answer).
     shown_ = true;
-    chosen_ = at->weak_from_this();
     return true;
   }
   // The nearest button that way, counting a step aside as twice a step ahead.
