@@ -1048,7 +1048,7 @@ void SdlRenderer::drawText(const rt::TextDraw& d) {
   double kx = std::abs(d.scaleX) * sx_, ky = std::abs(d.scaleY) * sy_;
   int fontPixels = static_cast<int>(std::lround(fmt.size * ky));
   if (!d.text->empty() && fontPixels >= 1 && fontPixels <= 2000 && kx > 0) {
-    double localW = std::abs(d.scaleX) > 0 ? box.w / std::abs(d.scaleX) : 0;
+    double localW = std::abs(d.scaleX) > 0 ? (box.w - d.indent) / std::abs(d.scaleX) : 0;
     int wrapPixels = d.wordWrap ? std::max(1, static_cast<int>((localW - 2 * kGutter) * ky)) : 0;
     const TextKeyView key{*d.text,     fmt.bold,    fmt.underline, fmt.center, fmt.color.r,
                           fmt.color.g, fmt.color.b, fontPixels,    wrapPixels};
@@ -1082,8 +1082,9 @@ void SdlRenderer::drawText(const rt::TextDraw& d) {
     if (c.texture) {
       SDL_SetTextureAlphaMod(c.texture.get(), alphaByte(d.alpha * fmt.color.a / 255.0));
       double boxX = box.x * sx_ - ox_, boxY = box.y * sy_ - oy_, boxW = box.w * sx_, boxH = box.h * sy_;
+      const double indent = d.indent * sx_;
       double w = c.w * kx / ky, h = c.h;
-      double x = fmt.center ? boxX + (boxW - w) / 2 : boxX + kGutter * kx;
+      double x = fmt.center ? boxX + indent + (boxW - indent - w) / 2 : boxX + indent + kGutter * kx;
       SDL_FRect dst{static_cast<float>(x), static_cast<float>(boxY + kGutter * ky), static_cast<float>(w),
                     static_cast<float>(h)};
       if (c.part.w > 0) dst = partOf(dst, c);
