@@ -12,7 +12,7 @@ constexpr rt::Ms kFuseMs = 3000;
 constexpr rt::Ms kStandardCleanUpMs = 1000;
 constexpr rt::Ms kArmCleanUpMs = 950;
 constexpr rt::Ms kCentreCleanUpMs = 1200;
-constexpr double kUnderFigureAlpha = 0.45;
+constexpr double kUnderFigureAlpha = 0.55;
 
 struct Direction {
   int di, dj;

@@ -352,7 +352,7 @@ def select_level():
         '<circle cx="32" cy="54.5" r="2" fill="%s"/><path d="M32,55 V59" stroke="%s" stroke-width="1.8" stroke-linecap="round"/>' % (OL, OL)]), d)
     for n in range(1, 10):
         clip('levelPoint%d' % n, [img('level_point', 0, 0, 64, 64),
-                                  text(str(n), 0, 9, 64, 40, 28, color='#fff4d6'),
+                                  text(str(n), 0, 6, 64, 40, 28, color='#fff4d6'),
                                   img('level_lock', 0, 0, 64, 64, name='prohibit')], size=[64, 64])
     kids = [img('select_bg', 0, 0, 800, 500)]
     for n, (x, y) in enumerate(POINTS, 1):
@@ -379,11 +379,10 @@ def house_banner():
          '<rect x="5" y="5" width="310" height="40" rx="7" fill="%s"/>' % rib,
          '<path d="M12,8 H308 Q312,8 312,13 Q160,10 8,13 Q8,8 12,8 Z" fill="#fff" opacity=".2"/>']
     b.append(nested(bomb_body(d, 3), 4, 2, .9))
-    b.append(nested(key_body(d, False), 272, 2, .92))
     # It advertises the game itself: what is coming, not the name the title shows below it.
-    sc = .44
+    sc = .43
     word = 'MORE LEVELS SOON'
-    b.append(wordmark(d, word, 162 - word_width(word, sc, 36) / 2, 14.5, sc, sw=7.5, spacing=36))
+    b.append(wordmark(d, word, 182 - word_width(word, sc, 36) / 2, 15, sc, sw=7.5, spacing=36))
     save('houseBanner', 320, 50, ''.join(b), d)
 
 def icon():

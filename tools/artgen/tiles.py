@@ -184,9 +184,9 @@ def poof():
     # 80x80, drawn over the cell from (-15,-15): a white flash and shock ring, a fireball with a
     # dark rim, debris and embers flung out past the cell, then dark smoke that rolls up and thins.
     C = 40
-    fire_r = [14, 22, 27, 29, 28, 25, 20, 14, 8, 3, 0, 0]
-    smoke_r = [0, 0, 8, 13, 17, 20, 22, 23.5, 24.5, 25, 25.5, 26]
-    smoke_o = [0, 0, .55, .75, .85, .85, .8, .7, .56, .4, .25, .12]
+    fire_r = [13, 19, 23, 25, 24, 22, 18, 13, 8, 3, 0, 0]
+    smoke_r = [0, 0, 8, 12, 15, 17, 19, 20, 21, 21.5, 22, 22.5]
+    smoke_o = [0, 0, .6, .8, .9, .92, .9, .85, .75, .6, .42, .22]
     rnd = random.Random(21)
     debris = [(rnd.uniform(0, 2 * math.pi), rnd.uniform(.8, 1.2), rnd.uniform(2.2, 3.6), rnd.choice([WOOD[2], WOOD[3], STONE[2]])) for _ in range(9)]
     for i in range(12):

@@ -136,12 +136,12 @@ def walker_fall():
     for i in range(frames):
         t = i / (frames - 1)
         d = Defs()
-        g = d.rad(25, 22, 18, [(0, '#ffffff', .95), (.7, '#d8e6ff', .8), (1, '#9fb6e6', .0)])
+        g = d.lin(0, 8, 0, 44, [(0, '#ffffff'), (1, '#c9d8f5')])
         rise = 34 * t
         op = 1 - t * t
         sc = .8 + .4 * t
         b = ['<g opacity="%s" transform="translate(25 %s) scale(%s) translate(-25 -25)">' % (fmt(op), fmt(-rise), fmt(sc)),
-             '<path d="M12,44 Q12,10 25,8 Q38,10 38,44 L34,40 L30,44 L25,40 L20,44 L16,40 Z" fill="%s" stroke="#4a5a8a" stroke-width="1.5" stroke-linejoin="round"/>' % g,
+             '<path d="M12,44 Q12,8 25,7 Q38,8 38,44 L34,40 L30,44 L25,40 L20,44 L16,40 Z" fill="%s" stroke="%s" stroke-width="2" stroke-linejoin="round"/>' % (g, OL),
              '<path d="M18,20 L22,24 M22,20 L18,24 M28,20 L32,24 M32,20 L28,24" stroke="%s" stroke-width="2" stroke-linecap="round"/>' % OL,
              '<ellipse cx="25" cy="31" rx="3.5" ry="2.5" fill="%s"/>' % OL,
              '</g>']
