@@ -23,7 +23,7 @@ constexpr int kBarrelFrames = 17;
 struct TrailPart {
   double size, alpha;
 };
-constexpr TrailPart kTrail[] = {{30, 0.9}, {13, 0.85}, {10, 0.6}, {8, 0.4}, {6, 0.25}};
+constexpr TrailPart kTrail[] = {{32, 0.9}, {15, 0.85}, {12, 0.65}, {9, 0.45}, {7, 0.3}};
 constexpr double kTrailGap = 2.2;
 constexpr double kParticleHalf = 7;  // the projectile is 14 x 14
 }  // namespace

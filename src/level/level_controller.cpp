@@ -36,7 +36,7 @@ constexpr rt::Color kWarnBorder{255, 214, 90, 255};
 // Room at the left of each HUD box for the picture of what it counts.
 constexpr double kHudIconRoom = 28;
 constexpr double kHudIconSize = 24;
-constexpr double kCardFadeSeconds = 0.25;
+constexpr double kCardFadeSeconds = 0.15;
 constexpr rt::Ms kWalkerFallMs = 1100;
 
 std::shared_ptr<rt::Clip> makeClip(rt::Runtime& runtime, const char* cls, const char* name) {

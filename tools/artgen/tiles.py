@@ -181,11 +181,12 @@ def bomb_body(d, i):
         return ''.join(b)
 
 def poof():
-    # 80x80, drawn over the cell from (-15,-15): a white flash and shock ring, a fireball with a
-    # dark rim, debris and embers flung out past the cell, then dark smoke that rolls up and thins.
-    C = 40
-    fire_r = [13, 19, 23, 25, 24, 22, 18, 13, 8, 3, 0, 0]
-    smoke_r = [0, 0, 8, 12, 15, 17, 19, 20, 21, 21.5, 22, 22.5]
+    # 100x100, drawn over the cell from (-25,-25): a white flash and shock ring, a fireball with a
+    # dark rim that swells past the cell, debris and embers flung out, then dark smoke that rolls
+    # up and thins.
+    C = 50
+    fire_r = [16, 24, 30, 33, 32, 29, 24, 17, 10, 4, 0, 0]
+    smoke_r = [0, 0, 10, 15, 19, 22, 24, 25.5, 26.5, 27, 27.5, 28]
     smoke_o = [0, 0, .6, .8, .9, .92, .9, .85, .75, .6, .42, .22]
     rnd = random.Random(21)
     debris = [(rnd.uniform(0, 2 * math.pi), rnd.uniform(.8, 1.2), rnd.uniform(2.2, 3.6), rnd.choice([WOOD[2], WOOD[3], STONE[2]])) for _ in range(9)]
@@ -202,20 +203,20 @@ def poof():
             b.append('</g>')
         if i < 3:
             # the shock ring
-            rr = 18 + i * 9
+            rr = 22 + i * 12
             b.append('<circle cx="%d" cy="%d" r="%s" fill="none" stroke="#ffffff" stroke-width="%s" opacity="%s"/>' % (C, C, fmt(float(rr)), fmt(4.0 - i), fmt(.9 - i * .3)))
         fr = fire_r[i]
         if fr:
             layers = [(1.0, FIRE[5]), (.88, FIRE[4]), (.72, FIRE[3]), (.52, FIRE[2]), (.32, FIRE[1]), (.16, FIRE[0])]
             for j, (k, c) in enumerate(layers):
-                b.append('<path d="%s" fill="%s"%s/>' % (blob(C, C - i * .4, fr * k, i * .9 + j * 1.7, .2 if j < 3 else .12, 16, (4, 7)), c,
+                b.append('<path d="%s" fill="%s"%s/>' % (blob(C, C - i * .4, fr * k, i * .9 + j * 1.7, .17 if j < 3 else .11, 18, (5, 8)), c,
                                                        ' stroke="%s" stroke-width="1.2"' % OL if j == 0 else ''))
             if i < 2:
                 b.append('<polygon points="%s" fill="#ffffff" opacity=".9"/>' % star(C, C, fr * 1.25, fr * .32, 8, i * .25))
         if i < 9:
             # debris: chunks of crate and stone, flung out and falling
             for j, (a, sp, sz, col) in enumerate(debris):
-                r = (10 + i * 4.2) * sp
+                r = (12 + i * 5.2) * sp
                 x = C + r * math.cos(a)
                 y = C + r * math.sin(a) + .35 * i * i * .6
                 pts_ = [(x - sz, y - sz * .7), (x + sz, y - sz * .5), (x + sz * .7, y + sz * .8), (x - sz * .8, y + sz * .6)]
@@ -226,7 +227,7 @@ def poof():
                 a = j * math.pi / 5 + .25 + i * .08
                 rr = fr * .9 + 4 + i * 2.2
                 b.append('<circle cx="%s" cy="%s" r="%s" fill="%s"/>' % (fmt(C + rr * math.cos(a)), fmt(C + rr * math.sin(a)), fmt(2.0 - i * .2), FIRE[1]))
-        save('poof_%d' % (i + 1), 80, 80, ''.join(b), d)
+        save('poof_%d' % (i + 1), 100, 100, ''.join(b), d)
 
 def run():
     grass(); wall(); crate(); doors(); key(); thunder(); bomb(); poof()
@@ -236,7 +237,7 @@ def run():
     clip('key', [img('key')], size=[50, 50])
     clip('thunder', [img('thunder')], size=[50, 50])
     clip('bomb', [img('bomb_%d' % (i + 1), frames=(i + 1, i + 1)) for i in range(6)], frames=6, fps=12, autoplay=True, size=[50, 50])
-    clip('poof', [img('poof_%d' % (i + 1), -15, -15, 80, 80, frames=(i + 1, i + 1)) for i in range(12)]
+    clip('poof', [img('poof_%d' % (i + 1), -25, -25, 100, 100, frames=(i + 1, i + 1)) for i in range(12)]
          + [{'box': 'colisionPointPoof', 'x': 10, 'y': 10, 'w': 30, 'h': 30}], frames=12, fps=13, autoplay=True, stops=[12], size=[50, 50])
 
 if __name__ == '__main__':

@@ -102,7 +102,7 @@ def ending_card():
     icons['won'] = ('<circle cx="42" cy="42" r="42" fill="%s"/>' % glow +
                     '<g transform="translate(8 6) scale(1.36)">%s</g>' % own_art('door_open', 'n'), d)
     icons['caught'] = ('<g transform="translate(2 2) scale(1.6)">%s</g>' % own_art('enemy_down_n', 'n'), Defs())
-    icons['blasted'] = ('<g transform="translate(-3 -3) scale(1.5)">%s</g>' % own_art('poof_4', 'n'), Defs())
+    icons['blasted'] = ('<g transform="translate(-4 -4) scale(.92)">%s</g>' % own_art('poof_4', 'n'), Defs())
     d = Defs()
     bolt = d.rad(42, 42, 40, [(0, '#ffffff'), (.35, '#9ff6ff'), (.7, '#1aa8ff', .5), (1, '#1a5cff', 0)])
     icons['shot'] = ('<circle cx="42" cy="42" r="40" fill="%s"/>' % bolt +
@@ -125,7 +125,7 @@ def ending_card():
     for key, (body, dd) in icons.items():
         save('end_%s' % key, 84, 84, body, dd)
         kids.append(img('end_%s' % key, 22, 20, 84, 84, name='icon_%s' % key, visible=False))
-    kids += [text('', 120, 18, 330, 46, 34, color='#fff4d6', name='title'),
+    kids += [text('', 116, 20, 338, 44, 30, color='#fff4d6', name='title'),
              text('', 120, 70, 330, 34, 19, bold=False, color='#f1dca6', name='hint')]
     clip('endingCard', kids, size=[460, 130])
 
