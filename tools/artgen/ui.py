@@ -140,7 +140,8 @@ def walker_fall():
         rise = 34 * t
         op = 1 - t * t
         sc = .8 + .4 * t
-        b = ['<g opacity="%s" transform="translate(25 %s) scale(%s) translate(-25 -25)">' % (fmt(op), fmt(-rise), fmt(sc)),
+        # 50x70, over the walker's cell from 20 px above it: the ghost rises out of the cell.
+        b = ['<g opacity="%s" transform="translate(25 %s) scale(%s) translate(-25 -25)">' % (fmt(op), fmt(45 - rise), fmt(sc)),
              '<path d="M12,44 Q12,8 25,7 Q38,8 38,44 L34,40 L30,44 L25,40 L20,44 L16,40 Z" fill="%s" stroke="%s" stroke-width="2" stroke-linejoin="round"/>' % (g, OL),
              '<path d="M18,20 L22,24 M22,20 L18,24 M28,20 L32,24 M32,20 L28,24" stroke="%s" stroke-width="2" stroke-linecap="round"/>' % OL,
              '<ellipse cx="25" cy="31" rx="3.5" ry="2.5" fill="%s"/>' % OL,
@@ -148,9 +149,9 @@ def walker_fall():
         for j in range(6):
             a = j * math.pi / 3 + .4
             r = 8 + 26 * t
-            b.append('<polygon points="%s" fill="%s" opacity="%s"/>' % (star(25 + r * math.cos(a), 30 + r * math.sin(a) * .6 - 8 * t, 3.2 * (1 - t) + .5, 1, 4, a), GOLD[0], fmt(1 - t)))
-        save('walker_fall_%d' % (i + 1), 50, 50, ''.join(b), d)
-        kids.append(img('walker_fall_%d' % (i + 1), 0, -10, 50, 50, frames=(i + 1, i + 1)))
+            b.append('<polygon points="%s" fill="%s" opacity="%s"/>' % (star(25 + r * math.cos(a), 50 + r * math.sin(a) * .6 - 8 * t, 3.2 * (1 - t) + .5, 1, 4, a), GOLD[0], fmt(1 - t)))
+        save('walker_fall_%d' % (i + 1), 50, 70, ''.join(b), d)
+        kids.append(img('walker_fall_%d' % (i + 1), 0, -20, 50, 70, frames=(i + 1, i + 1)))
     clip('walkerFall', kids, frames=frames, fps=12, autoplay=True, stops=[frames], size=[50, 50])
 
 def back_button():
