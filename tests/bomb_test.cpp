@@ -170,7 +170,27 @@ TEST(Bomb, TheFigureOnOrNextToTheBombDies) {
     EXPECT_FALSE(t.keyboardArmed());
     t.g.key(38);
     EXPECT_EQ(f.y, 0) << "key presses no longer reach it";
+    EXPECT_EQ(t.lc->loss, game::LevelState::Loss::Blasted) << "what the level tells when it ends";
   }
+}
+
+TEST(Bomb, TheFigureStandingOnItsBombStaysInSight) {
+  BombBoard t;
+  t.play();
+  auto b = t.bombAt(kI, kJ);  // laid under the figure, above it in drawing order
+  ASSERT_GT(t.lc->childIndex(b.get()), t.lc->childIndex(t.lc->_playerA.get()));
+  auto shownAlpha = [&] {
+    for (const auto& c : b->children()) return c->alpha;
+    return -1.0;
+  };
+  EXPECT_LT(shownAlpha(), 0.6) << "see-through while the figure stands on it";
+  for (int f = 0; f < 6; ++f) {  // on every picture of its timeline
+    t.g.wait(84);
+    EXPECT_LT(shownAlpha(), 0.6) << "frame " << b->currentFrame();
+  }
+  t.placeFigure(kI - 1, kJ);
+  t.g.wait(84);
+  EXPECT_EQ(shownAlpha(), 1) << "whole once the figure has stepped off";
 }
 
 TEST(Bomb, TheFigureDiagonallyOrTwoAwayLives) {
@@ -267,6 +287,13 @@ TEST(Bomb, EveryWalkerHitStartsTheSound) {
   EXPECT_EQ(t.lc->_enemyA->x, 50.0 * (kJ - 1)) << "a hit walker is not moved";
   EXPECT_EQ(t.started("zombiePain"), 2);
   EXPECT_TRUE(t.lc->_playerATRAIESTE);
+  // Each walker that went down shows it where it stood, for a moment.
+  std::vector<std::pair<double, double>> falls;
+  for (const auto& c : t.lc->children())
+    if (c->className() == "walkerFall") falls.emplace_back(c->x, c->y);
+  EXPECT_EQ(falls, (std::vector<std::pair<double, double>>{{50.0 * (kJ - 1), kY}, {kX, 50.0 * (kI + 1)}}));
+  t.g.wait(1100);
+  EXPECT_EQ(countOf(*t.lc, "walkerFall"), 0);
 }
 
 TEST(Bomb, AHitWalkerParksAtItsNextStep) {

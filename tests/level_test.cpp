@@ -422,7 +422,7 @@ TEST_F(LevelTest, TimeOutEndsWithCrowdAndNoWrite) {
       s.push_back(e["action"].get<std::string>() + " " + e["name"].get<std::string>());
     EXPECT_NE(e["kind"], "file");
   }
-  EXPECT_EQ(s, (std::vector<std::string>{"stop bgSound", "play crowd"}));
+  EXPECT_EQ(s, (std::vector<std::string>{"stop bgSound", "play crowd", "play timeUpSting"}));
 
   // The figure is parked 800 ms later.
   g.wait(799);
@@ -489,11 +489,12 @@ TEST_F(LevelTest, EndsThatWriteProgress) {
   struct Case {
     const char* what;
     bool back, die;
-    const char* sound;
+    std::vector<std::string> sounds;
   };
-  for (const Case& c : {Case{"finish", false, false, "play nextLevSound"},
-                        Case{"back, then finish", true, false, "play nextLevSound"},
-                        Case{"finish, then death", false, true, "play crowd"}}) {
+  for (const Case& c :
+       {Case{"finish", false, false, {"stop bgSound", "play nextLevSound"}},
+        Case{"back, then finish", true, false, {"stop bgSound", "play nextLevSound"}},
+        Case{"finish, then death", false, true, {"stop bgSound", "play crowd", "play blastedSting"}}}) {
     start(1);
     play();
     g.wait(200);
@@ -510,7 +511,7 @@ TEST_F(LevelTest, EndsThatWriteProgress) {
         s.push_back(e["action"].get<std::string>() + " " + e["name"].get<std::string>());
       if (e["kind"] == "file" && e["action"] == "write") w.push_back(e["content"].get<std::string>());
     }
-    EXPECT_EQ(s, (std::vector<std::string>{"stop bgSound", c.sound})) << c.what;
+    EXPECT_EQ(s, c.sounds) << c.what;
     EXPECT_EQ(w, std::vector<std::string>{"2"}) << c.what;
     EXPECT_EQ(lc->countdownTXT->text, "00:00") << c.what;
     // Only the time-out clears the walkers' flags.
@@ -535,6 +536,115 @@ TEST_F(LevelTest, TurretHitEndsAsATimeOutWithoutANegativeCount) {
   EXPECT_FALSE(lc->_playerATRAIESTE);
   EXPECT_TRUE(contains(sounds(), "play crowd"));
   EXPECT_TRUE(lc->_destroyParticleBoolean);
+}
+
+// ---- What the player is told
+
+TEST_F(LevelTest, EachEndingShowsWhyAtItsTickUntilTheLevelHasFaded) {
+  using Loss = game::LevelState::Loss;
+  struct Case {
+    const char* what;
+    void (*cause)(LevelTest&);
+    const char* title;
+    const char* icon;
+    std::vector<std::string> sounds;  // from the cause to the tick
+  };
+  const Case cases[] = {
+      {"won",
+       [](LevelTest& t) { t.lc->_playerAFINISH = true; },
+       "Level cleared!",
+       "icon_won",
+       {"stop bgSound", "play nextLevSound"}},
+      {"caught",
+       [](LevelTest& t) {
+         t.lc->lose(Loss::Caught);
+         t.lc->_playerATRAIESTE = false;
+       },
+       "Caught by a walker!",
+       "icon_caught",
+       {"stop bgSound", "play crowd", "play caughtSting"}},
+      {"blown up",
+       [](LevelTest& t) {
+         t.lc->lose(Loss::Blasted);
+         t.lc->lose(Loss::Caught);  // a figure is lost once: the first cause counts
+         t.lc->_playerATRAIESTE = false;
+       },
+       "Blown up!",
+       "icon_blasted",
+       {"stop bgSound", "play crowd", "play blastedSting"}},
+      {"out of time",
+       [](LevelTest& t) { t.lastSecond(); },
+       "Out of time!",
+       "icon_timeUp",
+       {"stop bgSound", "play crowd", "play timeUpSting"}},
+      {"back",
+       [](LevelTest& t) { ASSERT_TRUE(t.g.tap(t.path() + "/_backToMenu")); },
+       "Level left",
+       "icon_left",
+       {"play clickSound", "stop bgSound", "play crowd"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    start(1);
+    play();
+    g.wait(300);
+    sounds();
+    c.cause(*this);
+    g.wait(699);
+    ASSERT_EQ(g.find(path() + "/endingCard"), nullptr) << "nothing is told before the tick";
+    g.wait(1);  // T
+    auto* card = g.as<rt::Clip>(path() + "/endingCard");
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(sounds(), c.sounds);
+    EXPECT_EQ(card->child<rt::TextField>("title")->text, c.title);
+    EXPECT_FALSE(card->child<rt::TextField>("hint")->text.empty());
+    for (const auto& ch : card->children())
+      if (ch->name.starts_with("icon_")) {
+        EXPECT_EQ(ch->visible, ch->name == c.icon) << ch->name;
+      }
+    EXPECT_FALSE(card->mouseEnabled || card->mouseChildren) << "taps go through it";
+    g.wait(1500);  // the fade begins: the card, a part of the level, fades with it
+    EXPECT_DOUBLE_EQ(card->alpha, 1);
+    EXPECT_EQ(card->parent(), lc.get());
+    g.wait(3000);
+    EXPECT_EQ(lc->parent(), nullptr);
+  }
+}
+
+TEST_F(LevelTest, TheLastTenSecondsTickAndShowInTheWarningColour) {
+  start(1);
+  play();
+  const rt::Color plain = lc->countdownTXT->backgroundColor;
+  lc->countdown_number = 12;
+  sounds();
+  g.wait(1000);  // 11 left
+  EXPECT_EQ(sounds(), std::vector<std::string>{});
+  EXPECT_EQ(lc->countdownTXT->backgroundColor.r, plain.r);
+  for (int left = 10; left >= 1; --left) {
+    g.wait(1000);
+    ASSERT_EQ(lc->countdown_number, left);
+    EXPECT_EQ(sounds(), std::vector<std::string>{"play clockTick"}) << left;
+    EXPECT_NE(lc->countdownTXT->backgroundColor.r, plain.r) << left;
+    EXPECT_EQ(lc->countdownTXT->child<rt::Bitmap>("icon")->image, "hud_clock_warn");
+  }
+  g.wait(1000);  // the ending tick: its own sounds, no tick
+  EXPECT_EQ(sounds(), (std::vector<std::string>{"stop bgSound", "play crowd", "play timeUpSting"}));
+}
+
+TEST_F(LevelTest, HudBoxesShowWhatTheyCountBesideTheirText) {
+  start(1);
+  for (auto [box, art] :
+       {std::pair{lc->countdownTXT, "hud_clock"}, std::pair{lc->countBombTXT, "hud_bomb"}}) {
+    auto icon = box->child<rt::Bitmap>("icon");
+    ASSERT_NE(icon, nullptr) << art;
+    EXPECT_EQ(icon->image, art);
+    // Inside the box, in the room its text keeps clear of.
+    const rt::Rect b = box->bounds(), i = icon->bounds();
+    EXPECT_GE(i.x, b.x);
+    EXPECT_LE(i.right(), b.x + box->indent);
+    EXPECT_GE(i.y, b.y);
+    EXPECT_LE(i.bottom(), b.bottom());
+  }
 }
 
 TEST_F(LevelTest, SoundSettingsAreReadWhenUsed) {

@@ -168,10 +168,11 @@ class Assets : public ::testing::Test {
     write("art/top.svg",
           "<svg xmlns='http://www.w3.org/2000/svg' width='400' height='250' viewBox='0 0 400 250'>"
           "<rect width='400' height='200' fill='#00ff00'/></svg>");
-    writeWav("sounds/beep.wav", 22050 * 2);
+    writeWav("sounds/beep.wav", kRate * 2);
     writeWav("sounds/loud.wav", 100, 30000);
-    writeWav("sounds/long.wav", 5 * 22050, 1000);  // longer than a sound held in memory
-    writeWav("sounds/cd.wav", 4410, 8000, 44100, 2);
+    writeWav("sounds/quiet.wav", 100, 1000);
+    writeWav("sounds/long.wav", 5 * kRate, 1000);  // longer than a sound held in memory
+    writeWav("sounds/old.wav", 2205, 8000, 22050, 2);
     lib_ = new rt::AssetLibrary(*root_);
   }
   static void TearDownTestSuite() {
@@ -182,7 +183,7 @@ class Assets : public ::testing::Test {
   static void write(const std::string& rel, const std::string& text) { std::ofstream(*root_ / rel) << text; }
   // 16-bit PCM of `frames` frames: a quiet square wave, or `level` throughout.
   static void writeWav(const std::string& rel, std::uint32_t frames, int level = 0,
-                       std::uint32_t rate = 22050, std::uint16_t channels = 1) {
+                       std::uint32_t rate = kRate, std::uint16_t channels = 1) {
     std::ofstream f(*root_ / rel, std::ios::binary);
     auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
@@ -198,6 +199,7 @@ class Assets : public ::testing::Test {
       u16(static_cast<std::uint16_t>(level != 0 ? level : ((i / 50) % 2 ? 2000 : -2000)));
   }
   static const rt::AssetLibrary& lib() { return *lib_; }
+  static constexpr std::uint32_t kRate = platform::SdlAudio::kRate;
 
   static inline fs::path* root_ = nullptr;
   static inline rt::AssetLibrary* lib_ = nullptr;
@@ -815,22 +817,33 @@ class SdlMixer : public Assets {
   std::unique_ptr<platform::SdlAudio> audio_;
 };
 
-TEST_F(SdlMixer, SoundsAddUpAndSaturateRatherThanWrap) {
+TEST_F(SdlMixer, SoundsAddUpAndAreTurnedDownBelowFullScaleRatherThanClipped) {
+  // Two quiet sounds add up as they are.
+  audio_->play("quiet", 0);
+  audio_->play("quiet", 0);
+  EXPECT_TRUE(all(mix(100), 0, 100, 2000));
+  // Two loud ones would pass full scale: they are held at the ceiling, never clipped or wrapped.
   const int a = audio_->play("loud", 0);
   audio_->play("loud", 0);
   const auto out = mix(300);  // past the end of both
-  EXPECT_TRUE(all(out, 0, 100, 32767));
+  EXPECT_TRUE(all(out, 0, 100, platform::SdlAudio::kCeiling));
   EXPECT_TRUE(all(out, 100, 300, 0));  // silence after, never stale samples
   EXPECT_FALSE(audio_->playing(a));
+  // Just after, a quiet sound is still turned down; once the limiter has let go, it is not.
+  audio_->play("quiet", 0);
+  const auto ducked = mix(100);
+  EXPECT_LT(ducked[0], 600);
+  EXPECT_GT(ducked[99], ducked[0]);
+  mix(static_cast<int>(platform::SdlAudio::kRelease * kRate) + 100);
   // Repeats: once plus one more.
-  audio_->play("loud", 1);
+  audio_->play("quiet", 1);
   const auto twice = mix(300);
-  EXPECT_TRUE(all(twice, 0, 200, 30000));
+  EXPECT_TRUE(all(twice, 0, 200, 1000));
   EXPECT_TRUE(all(twice, 200, 300, 0));
 }
 
 TEST_F(SdlMixer, ALongSoundIsReadFromItsFileAndLoops) {
-  const std::size_t length = 5 * 22050;
+  const std::size_t length = 5 * kRate;
   const int music = audio_->play("long", -1);
   const auto out = mix(static_cast<int>(3 * length));
   EXPECT_TRUE(all(out, 0, out.size(), 1000));
@@ -842,7 +855,7 @@ TEST_F(SdlMixer, ALongSoundIsReadFromItsFileAndLoops) {
 TEST_F(SdlMixer, AStreamedFileCutShortEndsItsSoundInsteadOfLoopingOnNothing) {
   // Played, then the file shrinks under it (replaced by an update, a failing disk).
   const fs::path file = *root_ / "sounds" / "gone.wav";
-  writeWav("sounds/gone.wav", 5 * 22050, 1000);
+  writeWav("sounds/gone.wav", 5 * kRate, 1000);
   const int music = audio_->play("gone", -1);
   ASSERT_GE(music, 0);
   fs::resize_file(file, 44 + 2 * 300);
@@ -852,15 +865,15 @@ TEST_F(SdlMixer, AStreamedFileCutShortEndsItsSoundInsteadOfLoopingOnNothing) {
 }
 
 TEST_F(SdlSound, LoadingConvertsOtherFormatsAndRefusesBadFiles) {
-  // A tenth of a second of 44.1 kHz stereo becomes a tenth of a second at 22050 Hz mono.
-  auto cd = platform::SdlAudio::load((*root_ / "sounds" / "cd.wav").string(), 1u << 30);
-  ASSERT_NE(cd, nullptr);
-  EXPECT_NEAR(static_cast<double>(cd->samples.size()), 2205, 30);
-  EXPECT_NEAR(cd->samples[1000], 8000, 100);
+  // A tenth of a second of 22050 Hz stereo becomes a tenth of a second at 44100 Hz mono.
+  auto old = platform::SdlAudio::load((*root_ / "sounds" / "old.wav").string(), 1u << 30);
+  ASSERT_NE(old, nullptr);
+  EXPECT_NEAR(static_cast<double>(old->samples.size()), 4410, 60);
+  EXPECT_NEAR(old->samples[2000], 8000, 100);
   auto streamed = platform::SdlAudio::load((*root_ / "sounds" / "long.wav").string(), 1000);
   ASSERT_NE(streamed, nullptr);
   EXPECT_TRUE(streamed->samples.empty());
-  EXPECT_EQ(streamed->length, 5u * 22050);
+  EXPECT_EQ(streamed->length, 5u * kRate);
   write("sounds/junk.wav", "RIFF nonsense");
   EXPECT_EQ(platform::SdlAudio::load((*root_ / "sounds" / "junk.wav").string(), 0), nullptr);
   EXPECT_EQ(platform::SdlAudio::load((*root_ / "sounds" / "missing.wav").string(), 0), nullptr);

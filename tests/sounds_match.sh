@@ -33,7 +33,8 @@ fi
 rm -f "$work.log"
 
 # The game loads these names; a generator that stops writing one must fail here, not at run time.
-expected="clickSound.wav explodeSound.wav zombiePain.wav crowd.wav nextLevSound.wav bgSound.wav"
+expected="clickSound.wav explodeSound.wav zombiePain.wav crowd.wav nextLevSound.wav clockTick.wav \
+timeUpSting.wav caughtSting.wav blastedSting.wav shotSting.wav bgSound.wav"
 
 status=0
 for name in $expected; do
@@ -61,15 +62,15 @@ for path in "$work"/*; do
   esac
 done
 
-# The mixer is opened for 16-bit mono at 22050 Hz; check the header fields that promise that:
-# "RIFF" ... "WAVE" "fmt " size 16, PCM, 1 channel, 22050 Hz, 44100 bytes/s, block 2, 16 bits.
-want="52494646 57415645 666d7420 10000000 01000100 22560000 44ac0000 02001000"
+# The mixer is opened for 16-bit mono at 44100 Hz; check the header fields that promise that:
+# "RIFF" ... "WAVE" "fmt " size 16, PCM, 1 channel, 44100 Hz, 88200 bytes/s, block 2, 16 bits.
+want="52494646 57415645 666d7420 10000000 01000100 44ac0000 88580100 02001000"
 for name in $expected; do
   [ -f "$committed/$name" ] || continue
   got=$(od -An -tx1 -N36 "$committed/$name" | tr -d ' \n' |
     sed 's/^\(.\{8\}\).\{8\}\(.\{56\}\)$/\1\2/;s/\(.\{8\}\)/\1 /g;s/ $//')
   if [ "$got" != "$want" ]; then
-    echo "sounds_match: $name is not a 16-bit mono 22050 Hz PCM WAV (header $got)" >&2
+    echo "sounds_match: $name is not a 16-bit mono 44100 Hz PCM WAV (header $got)" >&2
     status=1
   fi
 done

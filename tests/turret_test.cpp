@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <numbers>
 
 #include "actors_fixture.h"
@@ -136,6 +138,80 @@ TEST(Turret, AHitSetsTheSecondsToZeroAndStopsNextFrame) {
   t.g.wait(1000);
   EXPECT_EQ(t.shot(), nullptr);
   EXPECT_EQ(t.turret->_bow->parent(), t.turret.get()) << "the launcher stays";
+}
+
+TEST(Turret, TheBarrelTurnsToEachShotsLine) {
+  // Pictures every 10 degrees of the line of fire from 100 (frame 1) to 260 (frame 17).
+  struct Case {
+    double fx, fy;
+    int frame;
+  } cases[] = {{50, 50, 10}, {600, 400, 2}, {50, 400, 7}, {600, 180, 9}, {620, -200, 17}};
+  for (const auto& c : cases) {
+    TurretBoard t;
+    t.figure().x = c.fx;
+    t.figure().y = c.fy;
+    t.frame();
+    ASSERT_NE(t.shot(), nullptr);
+    EXPECT_EQ(t.turret->barrel->currentFrame(), c.frame) << c.fx << "," << c.fy;
+    const rt::Rect bow = t.turret->_bow->bounds();
+    EXPECT_EQ(bow.w, 44) << "the barrel stays within the launcher: its launch point is unchanged";
+    EXPECT_EQ(bow.h, 44);
+  }
+}
+
+TEST(Turret, ATrailFollowsTheBoltAndGoesWithIt) {
+  TurretBoard t;
+  t.figure().x = -1000;  // never hit
+  for (int i = 0; i < 5; ++i) t.frame();
+  const game::Particle& p = *t.shot();
+  const double cx = p.x + 7, cy = p.y + 7;
+  ASSERT_GE(t.turret->trail.size(), 2u);
+  double lastBehind = -1;
+  for (std::size_t k = 0; k < t.turret->trail.size(); ++k) {
+    const auto& dot = *t.turret->trail[k];
+    EXPECT_TRUE(dot.visible);
+    EXPECT_LT(t.turret->childIndex(&dot), t.turret->childIndex(&p)) << "under the bolt";
+    const double dx = dot.x + dot.width / 2 - cx, dy = dot.y + dot.height / 2 - cy;
+    // Behind it, on its line: the way it came from.
+    const double behind = (dx * p.xSpeed + dy * p.ySpeed) / kStep;
+    EXPECT_NEAR(dx * p.ySpeed - dy * p.xSpeed, 0, 1e-6);
+    EXPECT_GT(behind, lastBehind - 1e-9);
+    lastBehind = behind;
+  }
+  EXPECT_EQ(p.bounds().w, 14) << "the hit box is the bolt's own";
+  t.lc->_destroyParticleBoolean = true;
+  t.frame();
+  for (const auto& dot : t.turret->trail) EXPECT_FALSE(dot->visible);
+}
+
+TEST(Turret, AHitIsToldAtOnceAndTheTickEndsTheLevelWithoutAnotherWord) {
+  testing_support::Game g;
+  std::filesystem::create_directories(g.documents() / "gravok");
+  std::ofstream(g.documents() / "gravok" / "level.txt") << "9";
+  auto* lc = g.enterLevel(5);
+  ASSERT_NE(lc, nullptr);
+  ASSERT_TRUE(g.tap("_level5/_medievalBanner"));
+  g.wait(1050);
+  ASSERT_NE(lc->_reclaimer, nullptr);
+  g.events();
+  // The figure stands still at (50, 50) on the line of the first shots: one hits it.
+  int waited = 0;
+  while (lc->countdown_number > 0 && waited < 4000) g.wait(1), ++waited;
+  ASSERT_EQ(lc->countdown_number, 0);
+  auto* card = g.as<rt::Clip>("_level5/endingCard");
+  ASSERT_NE(card, nullptr) << "shown at the moment of the hit";
+  EXPECT_EQ(card->child<rt::TextField>("title")->text, "Hit by the turret!");
+  auto soundsNow = [&] {
+    std::vector<std::string> s;
+    for (const auto& e : g.events())
+      if (e["kind"] == "sound")
+        s.push_back(e["action"].get<std::string>() + " " + e["name"].get<std::string>());
+    return s;
+  };
+  EXPECT_EQ(soundsNow(), std::vector<std::string>{"play shotSting"});
+  g.wait(1000);  // the tick
+  EXPECT_EQ(soundsNow(), (std::vector<std::string>{"stop bgSound", "play crowd"}));
+  EXPECT_EQ(card->child<rt::TextField>("title")->text, "Hit by the turret!");
 }
 
 TEST(Turret, TheEndOfPlayRemovesTheProjectileNextFrame) {

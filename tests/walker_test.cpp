@@ -144,6 +144,7 @@ TEST(Walker, ContactAtItsOwnStepKillsTheFigure) {
   EXPECT_FALSE(b.lc->_enemyBTRAIESTE);
   EXPECT_TRUE(b.lc->_enemyATRAIESTE) << "the others stop by the figure's death, not by their flags";
   EXPECT_TRUE(b.lc->_enemyCTRAIESTE);
+  EXPECT_EQ(b.lc->loss, game::LevelState::Loss::Caught) << "what the level tells when it ends";
 }
 
 TEST(Walker, OthersParkAtTheirNextStepAfterTheFiguresDeath) {

@@ -141,6 +141,7 @@ void playerA::execute() {
     level_._enemyATRAIESTE = false;
     level_._enemyBTRAIESTE = false;
     level_._enemyCTRAIESTE = false;
+    if (level_._playerATRAIESTE) level_.lose(LevelState::Loss::Caught);
     level_._playerATRAIESTE = false;
     return;
   }

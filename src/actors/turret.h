@@ -38,6 +38,11 @@ class Reclaimer : public rt::DisplayObject {
   double radians = 0;
   std::shared_ptr<rt::Clip> _bow;
 
+  // The trail that follows the projectile in flight, and the barrel that turns to its line:
+  // art only, made with the turret, so that firing allocates nothing.
+  std::vector<std::shared_ptr<rt::Bitmap>> trail;
+  std::shared_ptr<rt::Clip> barrel;
+
   void onEnterFrameLoop();
   void createThing(rt::DisplayObject& launcher, rt::DisplayObject& target);
   void updateParticle();
@@ -50,6 +55,10 @@ class Reclaimer : public rt::DisplayObject {
  private:
   // Removes every projectile in flight and ends the per-frame callback for good.
   void stopFiring();
+  // Turns the barrel to the line of a shot aimed at `rot` (the projectile flies against it).
+  void aim(double rot);
+  // Puts the trail behind the projectile in flight, or hides it with none.
+  void placeTrail();
   LevelState& level_;
   rt::Runtime::FrameId frame_ = 0;
   // Projectiles that left the screen, fired again rather than made anew: firing allocates nothing.

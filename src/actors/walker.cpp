@@ -108,6 +108,7 @@ void enemy::movesEnemy() {
   playerA* figure = level_._playerA.get();
   if (figure && figure->colisionPoint && colisionPointEnemy &&
       colisionPointEnemy->hitTestObject(*figure->colisionPoint)) {
+    if (level_._playerATRAIESTE) level_.lose(LevelState::Loss::Caught);
     level_._playerATRAIESTE = false;
     figure->dropKeyboard();
     figure->park();

@@ -12,6 +12,7 @@ constexpr rt::Ms kFuseMs = 3000;
 constexpr rt::Ms kStandardCleanUpMs = 1000;
 constexpr rt::Ms kArmCleanUpMs = 950;
 constexpr rt::Ms kCentreCleanUpMs = 1200;
+constexpr double kUnderFigureAlpha = 0.55;
 
 struct Direction {
   int di, dj;
@@ -34,6 +35,17 @@ bomb::bomb(rt::Runtime& runtime, LevelState& level)
   name = "bomb";
   // Only a picture: a tap on it reaches what lies beneath (the touch pad).
   mouseEnabled = mouseChildren = false;
+  // Laid on top of the figure, it would hide it: while the figure stands on its cell the bomb's
+  // picture is shown see-through. Looked at on each of its frames, so it costs nothing more.
+  for (int f = 1; f <= totalFrames(); ++f) addFrameScript(f, [this] { showFigureThrough(); });
+}
+
+void bomb::showFigureThrough() {
+  const playerA* figure = level_._playerA.get();
+  const bool under = figure && figure->visible &&
+                     figure->i_tempNR_TOfindPlayerAintoBoardArray == i_position &&
+                     figure->j_tempNR_TOfindPlayerAintoBoardArray == j_position;
+  for (const auto& c : children()) c->alpha = under ? kUnderFigureAlpha : 1;
 }
 
 void bomb::reflect(rt::Fields& f) {
@@ -48,6 +60,7 @@ void bomb::init() {
     i_position = figure->i_tempNR_TOfindPlayerAintoBoardArray;
     j_position = figure->j_tempNR_TOfindPlayerAintoBoardArray;
   }
+  showFigureThrough();
   // Tied to the bomb: a level torn down early takes its fuse with it.
   runtime().after(weak_from_this(), kFuseMs, [this] { activate_explosion_poof(); });
 }
@@ -105,10 +118,12 @@ void bomb::hitTests(const std::vector<rt::DisplayObject*>& clips) {
   if (playerA* figure = level_._playerA.get(); figure && touches(figure->colisionPoint.get())) {
     figure->dropKeyboard();
     figure->park();
+    if (level_._playerATRAIESTE) level_.lose(LevelState::Loss::Blasted);
     level_._playerATRAIESTE = false;
   }
   for (enemy* walker : {level_._enemyA.get(), level_._enemyB.get(), level_._enemyC.get()}) {
     if (!walker || !touches(walker->colisionPointEnemy.get())) continue;
+    if (walker->visible) level_.walkerDown(walker->x, walker->y);
     walker->aliveFlag() = false;
     walker->visible = false;
     if (level_.soundFx()) _zombiePain.play();

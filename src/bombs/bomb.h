@@ -37,6 +37,8 @@ class bomb : public rt::Clip {
   void hitTests(std::initializer_list<rt::DisplayObject*> clips);
   void hitTests(const std::vector<rt::DisplayObject*>& clips);
   void standardBlast();
+  // See-through while the figure stands on the bomb's cell, so that it stays in sight.
+  void showFigureThrough();
   // Clears the brick at (r, c) when there is one; true when it did.
   bool clearIfBrick(int r, int c);
   // The cell value at (r, c); a wall outside the board.

@@ -28,6 +28,16 @@ constexpr const char* kBackHandler = "returnSelectLevel";
 constexpr rt::Color kHudText{255, 226, 140, 255};
 constexpr rt::Color kHudBackground{46, 36, 30, 255};
 constexpr rt::Color kHudBorder{201, 160, 72, 255};
+// The last seconds: white on alarm red, ticking.
+constexpr int kWarningSeconds = 10;
+constexpr rt::Color kWarnText{255, 255, 255, 255};
+constexpr rt::Color kWarnBackground{200, 30, 36, 255};
+constexpr rt::Color kWarnBorder{255, 214, 90, 255};
+// Room at the left of each HUD box for the picture of what it counts.
+constexpr double kHudIconRoom = 28;
+constexpr double kHudIconSize = 24;
+constexpr double kCardFadeSeconds = 0.15;
+constexpr rt::Ms kWalkerFallMs = 1100;
 
 std::shared_ptr<rt::Clip> makeClip(rt::Runtime& runtime, const char* cls, const char* name) {
   auto c = std::make_shared<rt::Clip>(runtime, cls);
@@ -51,7 +61,12 @@ LevelController::LevelController(rt::Runtime& runtime, int levelNumber)
       _bgSound(runtime, "bgSound"),
       _crowd(runtime, "crowd"),
       _nextLevSound(runtime, "nextLevSound"),
-      _clickSound(runtime, "clickSound") {
+      _clickSound(runtime, "clickSound"),
+      caughtSting_(runtime, "caughtSting"),
+      blastedSting_(runtime, "blastedSting"),
+      shotSting_(runtime, "shotSting"),
+      timeUpSting_(runtime, "timeUpSting"),
+      clockTick_(runtime, "clockTick") {
   _playerA = std::make_shared<playerA>(runtime, *this);
   _enemyA = makeEnemyA(runtime, *this);
   _enemyB = makeEnemyB(runtime, *this);
@@ -71,6 +86,12 @@ LevelController::LevelController(rt::Runtime& runtime, int levelNumber)
   countdownTXT = makeHudBox(runtime, "countdownTXT");
   countBombTXT = makeHudBox(runtime, "countBombTXT");
   displayForm(row.seconds);  // fills minute and remainingSeconds
+  endingCard_ = makeClip(runtime, "endingCard", "endingCard");
+  // Over the board, yet every tap goes through to what lies beneath (the pad after a hit).
+  endingCard_->x = 120;  // centred on the board
+  endingCard_->y = 185;
+  endingCard_->mouseEnabled = false;
+  endingCard_->mouseChildren = false;
 }
 
 LevelController::~LevelController() = default;
@@ -211,7 +232,15 @@ void LevelController::createCountDown() {
     box->borderColor = kHudBorder;
     box->backgroundColor = kHudBackground;
     box->format = myTextFormat;
+    box->indent = kHudIconRoom;
     addChild(box);
+  }
+  for (auto [box, art] : {std::pair{countdownTXT, "hud_clock"}, std::pair{countBombTXT, "hud_bomb"}}) {
+    auto icon = std::make_shared<rt::Bitmap>(runtime(), art, kHudIconSize, kHudIconSize);
+    icon->name = "icon";
+    icon->x = (kHudIconRoom - kHudIconSize) / 2 + 1;
+    icon->y = (30 - kHudIconSize) / 2;
+    box->addChild(icon);
   }
   countBombTXT->text = std::to_string(countBomb);
   countdownTXT->text = displayForm(countdown_number);
@@ -330,18 +359,28 @@ void LevelController::countdown_count() {
     if (soundFx()) _crowd.play();
     countdownTXT->text = "00:00";
     countdown_timer->stop();
+    const bool caught = loss == Loss::Caught;
+    if (soundFx()) (caught ? caughtSting_ : blastedSting_).play();
+    showEnding(caught ? Ending::Caught : Ending::Blasted);
     goToSlectLevelandRemoveThisLevel();
   } else if (_playerAFINISH) {
     stopMusic();
     if (soundFx()) _nextLevSound.play();
     countdownTXT->text = "00:00";
     countdown_timer->stop();
+    showEnding(Ending::Won);
     goToSlectLevelandRemoveThisLevel();
   } else if (countdown_number <= 0) {
     countdown_timer->stop();
     countdownTXT->text = "00:00";
     stopMusic();
     if (soundFx()) _crowd.play();
+    // A hit was told at once, with its own sound; leaving by Back needs no telling why.
+    if (!shot_ && !leftByBack_) {
+      if (soundFx()) timeUpSting_.play();
+      warnTime(true);
+    }
+    showEnding(shot_ ? Ending::Shot : leftByBack_ ? Ending::Left : Ending::OutOfTime);
     _playerA->dropKeyboard();
     _enemyATRAIESTE = false;
     _enemyBTRAIESTE = false;
@@ -354,13 +393,71 @@ void LevelController::countdown_count() {
     goToSlectLevelandRemoveThisLevel();
   } else {
     countdown_timer->start();
+    if (countdown_number <= kWarningSeconds) {
+      warnTime(true);
+      if (soundFx()) clockTick_.play();
+    }
   }
+}
+
+void LevelController::warnTime(bool on) {
+  if (on == warning_) return;
+  warning_ = on;
+  countdownTXT->format.color = on ? kWarnText : kHudText;
+  countdownTXT->backgroundColor = on ? kWarnBackground : kHudBackground;
+  countdownTXT->borderColor = on ? kWarnBorder : kHudBorder;
+  if (auto icon = countdownTXT->child<rt::Bitmap>("icon")) icon->image = on ? "hud_clock_warn" : "hud_clock";
+}
+
+void LevelController::showEnding(Ending how) {
+  static constexpr struct {
+    const char* icon;
+    const char* title;
+    const char* hint;
+  } kWords[] = {
+      {"won", "Level cleared!", "Through the castle door"},
+      {"caught", "Caught by a walker!", "Keep out of the walkers' way"},
+      {"blasted", "Blown up!", "Step out of your bomb's reach"},
+      {"shot", "Hit by the turret!", "Keep out of its line of fire"},
+      {"timeUp", "Out of time!", "Find the key before the clock runs out"},
+      {"left", "Level left", "Back to the map"},
+  };
+  const auto& words = kWords[static_cast<int>(how)];
+  for (const auto& w : kWords)
+    if (rt::DisplayObject* icon = endingCard_->getChildByName(std::string("icon_") + w.icon))
+      icon->visible = &w == &words;
+  if (auto t = endingCard_->child<rt::TextField>("title")) t->text = words.title;
+  if (auto t = endingCard_->child<rt::TextField>("hint")) t->text = words.hint;
+  if (endingCard_->parent() == this) return;  // a hit shown already: the words change only
+  endingCard_->alpha = 0;
+  addChild(endingCard_);
+  runtime().tween(endingCard_, kCardFadeSeconds, {{rt::TweenProp::Alpha, 1}});
+}
+
+void LevelController::turretHit() {
+  if (shot_) return;
+  shot_ = true;
+  if (soundFx()) shotSting_.play();
+  showEnding(Ending::Shot);
+}
+
+void LevelController::walkerDown(double px, double py) {
+  auto fall = makeClip(runtime(), "walkerFall", "walkerFall");
+  fall->x = px;
+  fall->y = py;
+  fall->mouseEnabled = false;
+  fall->mouseChildren = false;
+  addChild(fall);
+  runtime().after(fall, kWalkerFallMs, [f = std::weak_ptr<rt::Clip>(fall)] {
+    if (auto c = f.lock()) c->removeFromParent();
+  });
 }
 
 void LevelController::returnSelectLevel() {
   _backToMenu->off(rt::TapKind::Click, kBackHandler);
   if (soundFx()) _clickSound.play();
   countdown_number = 1;
+  leftByBack_ = true;
 }
 
 void LevelController::goToSlectLevelandRemoveThisLevel() {

@@ -40,6 +40,8 @@ class LevelController : public rt::DisplayObject, public LevelState {
   int minute = 0;
   int remainingSeconds = 0;
   rt::Sound _bgSound, _crowd, _nextLevSound, _clickSound;
+  // How each ending sounds besides the level's own end sounds, and the last seconds' tick.
+  rt::Sound caughtSting_, blastedSting_, shotSting_, timeUpSting_, clockTick_;
   rt::SoundChannel bgSoundChannel;
   std::unique_ptr<rt::Timer> countdown_timer;  // created when play starts
   std::shared_ptr<Reclaimer> _reclaimer;       // created when play starts, on levels with one
@@ -67,6 +69,8 @@ class LevelController : public rt::DisplayObject, public LevelState {
   void addBomb(std::shared_ptr<bomb> b) override;
   void addBlast(std::shared_ptr<rt::Clip> c) override;
   rt::DisplayObject* padButton(const char* name) const override;
+  void turretHit() override;
+  void walkerDown(double px, double py) override;
   static std::string brickName(int i, int j) { return "_brick" + std::to_string(i) + std::to_string(j); }
 
  protected:
@@ -75,6 +79,15 @@ class LevelController : public rt::DisplayObject, public LevelState {
  private:
   void startPlay();
   void placePickups(bool withPowerUp);
+  // What the player is told when the level ends, on a card over the board.
+  enum class Ending { Won, Caught, Blasted, Shot, OutOfTime, Left };
+  void showEnding(Ending how);
+  // The countdown box in its warning look for the last seconds, or its plain one.
+  void warnTime(bool on);
+  std::shared_ptr<rt::Clip> endingCard_;  // made with the level, shown when it ends
+  bool leftByBack_ = false;
+  bool shot_ = false;
+  bool warning_ = false;
 };
 
 }  // namespace game

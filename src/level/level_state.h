@@ -44,6 +44,18 @@ class LevelState {
   std::shared_ptr<playerA> _playerA;
   std::shared_ptr<enemy> _enemyA, _enemyB, _enemyC;
 
+  // How the figure was lost, for the player's word on it when the level ends; the rules never
+  // read it. The first cause counts: a figure is lost once.
+  enum class Loss { None, Caught, Blasted };
+  Loss loss = Loss::None;
+  void lose(Loss how) {
+    if (loss == Loss::None) loss = how;
+  }
+  // The turret's projectile hit the figure: shown at once, though the level ends at its tick.
+  virtual void turretHit() {}
+  // A walker went down in a blast at its spot on the board: shown, since it vanishes at once.
+  virtual void walkerDown(double, double) {}
+
   virtual bool soundFx() const = 0;
   // Replaces the cell tile of a cleared brick: grid 0, a new frame-1 tile under the same name,
   // sent to the very bottom.

@@ -32,6 +32,7 @@ struct TextDraw {
   bool background = false;
   Color backgroundColor{255, 255, 255, 255};
   bool wordWrap = false;
+  double indent = 0;  // design pixels at the left of the box that the text keeps clear of
   double alpha = 1;
 };
 

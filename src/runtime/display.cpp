@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "runtime.h"
 
@@ -215,6 +216,7 @@ void TextField::draw(Renderer& renderer, const Transform& t, double a) const {
   d.background = background;
   d.backgroundColor = backgroundColor;
   d.wordWrap = wordWrap;
+  d.indent = indent * std::abs(t.sx);
   d.alpha = a;
   renderer.drawText(d);
 }

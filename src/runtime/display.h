@@ -175,6 +175,9 @@ class TextField : public DisplayObject {
   TextFormat format;
   double width, height;
   bool border = false, background = false, wordWrap = false;
+  // Room kept clear at the left of the box (for a picture the field's own child shows there):
+  // the text is laid out in the rest.
+  double indent = 0;
   Color borderColor{0, 0, 0, 255};
   Color backgroundColor{255, 255, 255, 255};
   std::string className() const override { return "TextField"; }

@@ -464,7 +464,8 @@ void DrawPlanner::drawText(const TextDraw& d) {
     const TextFormat& f = *d.format;
     mix(f.font), mix(f.size), mix(f.bold), mix(f.underline), mix(f.center), mix(f.color);
   }
-  mix(d.border), mix(d.borderColor), mix(d.background), mix(d.backgroundColor), mix(d.wordWrap);
+  mix(d.border), mix(d.borderColor), mix(d.background), mix(d.backgroundColor), mix(d.wordWrap),
+      mix(d.indent);
   endCall(d.box, d.alpha);
 }
 

@@ -11,6 +11,12 @@ GLYPHS = {
     'V': 'M4,4 L18,45 L32,4',
     'O': 'M18,4 A14,20.5 0 1 1 17.9,4 Z',
     'K': 'M7,4 V45 M31,4 L8,27 M15,20 L32,45',
+    'M': 'M5,45 V4 L18,30 L31,4 V45',
+    'E': 'M30,4 H7 V45 H30 M7,24 H26',
+    'L': 'M7,4 V45 H30',
+    'S': 'M30,9 Q26,3 18,3.5 Q6,4 6,14 Q6,22 18,24.5 Q31,27 31,35 Q31,45.5 18,45.5 Q9,45.5 5,39',
+    'N': 'M6,45 V4 L30,45 V4',
+    ' ': '',
 }
 
 def wordmark(d, word, x, y, scale, sw=8.5, fill=None, dark=OL, spacing=40):
@@ -20,6 +26,8 @@ def wordmark(d, word, x, y, scale, sw=8.5, fill=None, dark=OL, spacing=40):
         for i, ch in enumerate(word):
             tr = 'translate(%s %s) scale(%s)' % (fmt(float(x + i * spacing * scale + (3 if layer == 0 else 0))), fmt(float(y + (4 if layer == 0 else 0))), fmt(float(scale)))
             dd = GLYPHS[ch]
+            if not dd:
+                continue
             if layer == 3:
                 # a thin highlight only along the upper strokes
                 out.append('<path d="%s" transform="%s translate(-1.2 -1.6)" stroke="%s" stroke-width="%s" fill="none" stroke-linecap="round" stroke-linejoin="round" opacity="%s"/>' % (dd, tr, col, fmt(w), op))
@@ -254,6 +262,10 @@ def about():
     save('about_bg', 800, 500, ''.join(b), d)
     d = Defs()
     g = d.rad(400, 250, 420, [(0, '#fff6d0', .9), (.5, FIRE[1], .45), (1, FIRE[3], 0)])
+    # The heading is the title's own wordmark, not a line of text in another hand.
+    dt = Defs()
+    sc = 1.0
+    save('about_title', 400, 64, wordmark(dt, 'GRAVOK', 200 - word_width('GRAVOK', sc) / 2, 6, sc, sw=8), dt)
     save('about_flash', 800, 500, '<rect x="0" y="0" width="800" height="500" fill="%s"/>' % g, d)
 
     kids = [img('about_bg', 0, 0, 800, 500)]
@@ -268,7 +280,7 @@ def about():
             kids.append(img('poof_%d' % (k + 1), x, y, s, s, frames=(f, f)))
     on = (2, 30)
     col = '#4a2a12'
-    kids += [text('gravok', 200, 92, 400, 56, 44, color=col, frames=on),
+    kids += [img('about_title', 200, 88, 400, 64, frames=on),
              text('A maze of bricks, bombs and a castle door.', 180, 168, 440, 26, 17, bold=False, color=col, frames=on),
              {'clip': 'switch', 'name': 'musicBtn', 'x': 255, 'y': 210, 'frames': list(on)},
              {'clip': 'switch', 'name': 'soundFx', 'x': 455, 'y': 210, 'frames': list(on)},
@@ -330,15 +342,17 @@ def select_level():
         '<ellipse cx="27" cy="20" rx="12" ry="5" fill="#fff" opacity=".25" transform="rotate(-20 27 20)"/>']), d)
     d = Defs()
     lk = d.lin(0, 28, 0, 50, [(0, GOLD[1]), (1, GOLD[3])])
+    lk = d.lin(0, 44, 0, 62, [(0, GOLD[1]), (1, GOLD[3])])
+    # A grey veil over the point and a padlock hung below its number, which stays readable.
     save('level_lock', 64, 64, ''.join([
-        '<circle cx="32" cy="32" r="29" fill="%s" opacity=".62"/>' % NIGHT[4],
-        '<path d="M24,30 V24 A8,8 0 0 1 40,24 V30" fill="none" stroke="%s" stroke-width="7"/>' % OL,
-        '<path d="M24,30 V24 A8,8 0 0 1 40,24 V30" fill="none" stroke="%s" stroke-width="3.5"/>' % STONE[0],
-        '<rect x="19" y="29" width="26" height="20" rx="4" fill="%s" stroke="%s" stroke-width="2"/>' % (lk, OL),
-        '<circle cx="32" cy="37" r="2.8" fill="%s"/><path d="M32,38 V44" stroke="%s" stroke-width="2.4" stroke-linecap="round"/>' % (OL, OL)]), d)
+        '<circle cx="32" cy="32" r="29" fill="%s" opacity=".5"/>' % NIGHT[3],
+        '<path d="M26,50 V45 A6,6 0 0 1 38,45 V50" fill="none" stroke="%s" stroke-width="5.5"/>' % OL,
+        '<path d="M26,50 V45 A6,6 0 0 1 38,45 V50" fill="none" stroke="%s" stroke-width="2.6"/>' % STONE[0],
+        '<rect x="22" y="49" width="20" height="14" rx="3" fill="%s" stroke="%s" stroke-width="1.8"/>' % (lk, OL),
+        '<circle cx="32" cy="54.5" r="2" fill="%s"/><path d="M32,55 V59" stroke="%s" stroke-width="1.8" stroke-linecap="round"/>' % (OL, OL)]), d)
     for n in range(1, 10):
         clip('levelPoint%d' % n, [img('level_point', 0, 0, 64, 64),
-                                  text(str(n), 0, 13, 64, 40, 28, color='#fff4d6'),
+                                  text(str(n), 0, 6, 64, 40, 28, color='#fff4d6'),
                                   img('level_lock', 0, 0, 64, 64, name='prohibit')], size=[64, 64])
     kids = [img('select_bg', 0, 0, 800, 500)]
     for n, (x, y) in enumerate(POINTS, 1):
@@ -364,10 +378,11 @@ def house_banner():
     b = ['<rect x="1" y="1" width="318" height="48" rx="10" fill="%s" stroke="%s" stroke-width="2"/>' % (rim, OL),
          '<rect x="5" y="5" width="310" height="40" rx="7" fill="%s"/>' % rib,
          '<path d="M12,8 H308 Q312,8 312,13 Q160,10 8,13 Q8,8 12,8 Z" fill="#fff" opacity=".2"/>']
-    b.append(nested(bomb_body(d, 3), 8, 2, .9))
-    b.append(nested(key_body(d, False), 266, 2, .92))
-    sc = .62
-    b.append(wordmark(d, 'GRAVOK', 160 - word_width('GRAVOK', sc) / 2, 9.5, sc, sw=7))
+    b.append(nested(bomb_body(d, 3), 4, 2, .9))
+    # It advertises the game itself: what is coming, not the name the title shows below it.
+    sc = .43
+    word = 'MORE LEVELS SOON'
+    b.append(wordmark(d, word, 182 - word_width(word, sc, 36) / 2, 15, sc, sw=7.5, spacing=36))
     save('houseBanner', 320, 50, ''.join(b), d)
 
 def icon():

@@ -181,35 +181,53 @@ def bomb_body(d, i):
         return ''.join(b)
 
 def poof():
-    # 60x60, drawn over the cell from (-5,-5): a fireball that swells, then smoke that drifts up and thins.
-    fire_r = [8, 13, 18, 22, 24, 24, 22, 19, 14, 9, 4, 0]
-    smoke_r = [0, 0, 0, 8, 12, 15, 17, 18.5, 19.5, 20, 20.5, 21]
-    smoke_o = [0, 0, 0, .5, .65, .7, .7, .62, .5, .36, .22, .1]
+    # 100x100, drawn over the cell from (-25,-25): a white flash and shock ring, a fireball with a
+    # dark rim that swells past the cell, debris and embers flung out, then dark smoke that rolls
+    # up and thins.
+    C = 50
+    fire_r = [16, 24, 30, 33, 32, 29, 24, 17, 10, 4, 0, 0]
+    smoke_r = [0, 0, 10, 15, 19, 22, 24, 25.5, 26.5, 27, 27.5, 28]
+    smoke_o = [0, 0, .6, .8, .9, .92, .9, .85, .75, .6, .42, .22]
+    rnd = random.Random(21)
+    debris = [(rnd.uniform(0, 2 * math.pi), rnd.uniform(.8, 1.2), rnd.uniform(2.2, 3.6), rnd.choice([WOOD[2], WOOD[3], STONE[2]])) for _ in range(9)]
     for i in range(12):
         d = Defs()
         b = []
         sr = smoke_r[i]
         if sr:
-            rise = (i - 3) * 0.7
-            sg = d.rad(30, 24 - rise, sr * 1.2, [(0, '#9a94a8'), (.6, '#6f6a80'), (1, '#4a4560')])
+            rise = (i - 2) * 1.6
+            sg = d.rad(C, C - 6 - rise, sr * 1.25, [(0, '#8a8496'), (.55, '#5a5468'), (1, '#2f2a3a')])
             b.append('<g opacity="%s">' % fmt(smoke_o[i]))
-            for j, (dx, dy, k) in enumerate([(-9, 3, .62), (9, 4, .6), (0, -6, .7), (0, 4, .8)]):
-                b.append('<path d="%s" fill="%s"/>' % (blob(30 + dx * sr / 24, 30 - rise + dy * sr / 24, sr * k, i * .5 + j, .12, 12), sg))
+            for j, (dx, dy, k) in enumerate([(-11, 4, .6), (11, 5, .58), (0, -8, .7), (-5, -2, .55), (6, -3, .55), (0, 5, .75)]):
+                b.append('<path d="%s" fill="%s" stroke="%s" stroke-width="1" stroke-opacity=".4"/>' % (blob(C + dx * sr / 24, C - rise + dy * sr / 24, sr * k, i * .5 + j, .14, 12), sg, OL))
             b.append('</g>')
+        if i < 3:
+            # the shock ring
+            rr = 22 + i * 12
+            b.append('<circle cx="%d" cy="%d" r="%s" fill="none" stroke="#ffffff" stroke-width="%s" opacity="%s"/>' % (C, C, fmt(float(rr)), fmt(4.0 - i), fmt(.9 - i * .3)))
         fr = fire_r[i]
         if fr:
-            layers = [(1.0, FIRE[4]), (.82, FIRE[3]), (.62, FIRE[2]), (.42, FIRE[1]), (.22, FIRE[0])]
+            layers = [(1.0, FIRE[5]), (.88, FIRE[4]), (.72, FIRE[3]), (.52, FIRE[2]), (.32, FIRE[1]), (.16, FIRE[0])]
             for j, (k, c) in enumerate(layers):
-                b.append('<path d="%s" fill="%s"/>' % (blob(30, 30, fr * k, i * .9 + j * 1.7, .14 if j < 3 else .1, 16), c))
-            if i < 6:
-                # flying sparks
-                for j in range(8):
-                    a = j * math.pi / 4 + .3 + i * .1
-                    rr = fr + 2 + i * .6
-                    b.append('<circle cx="%s" cy="%s" r="%s" fill="%s"/>' % (fmt(30 + rr * math.cos(a)), fmt(30 + rr * math.sin(a)), fmt(1.6 - i * .15), FIRE[1]))
-            if i < 3:
-                b.append('<polygon points="%s" fill="#ffffff" opacity=".8"/>' % star(30, 30, fr * 1.1, fr * .3, 8, i * .2))
-        save('poof_%d' % (i + 1), 60, 60, ''.join(b), d)
+                b.append('<path d="%s" fill="%s"%s/>' % (blob(C, C - i * .4, fr * k, i * .9 + j * 1.7, .17 if j < 3 else .11, 18, (5, 8)), c,
+                                                       ' stroke="%s" stroke-width="1.2"' % OL if j == 0 else ''))
+            if i < 2:
+                b.append('<polygon points="%s" fill="#ffffff" opacity=".9"/>' % star(C, C, fr * 1.25, fr * .32, 8, i * .25))
+        if i < 9:
+            # debris: chunks of crate and stone, flung out and falling
+            for j, (a, sp, sz, col) in enumerate(debris):
+                r = (12 + i * 5.2) * sp
+                x = C + r * math.cos(a)
+                y = C + r * math.sin(a) + .35 * i * i * .6
+                pts_ = [(x - sz, y - sz * .7), (x + sz, y - sz * .5), (x + sz * .7, y + sz * .8), (x - sz * .8, y + sz * .6)]
+                rot = 'rotate(%d %s %s)' % ((i * 40 + j * 30) % 360, fmt(x), fmt(y))
+                b.append('<polygon points="%s" fill="%s" stroke="%s" stroke-width="1" transform="%s"/>' % (pts(pts_), col, OL, rot))
+        if 1 <= i < 8:
+            for j in range(10):
+                a = j * math.pi / 5 + .25 + i * .08
+                rr = fr * .9 + 4 + i * 2.2
+                b.append('<circle cx="%s" cy="%s" r="%s" fill="%s"/>' % (fmt(C + rr * math.cos(a)), fmt(C + rr * math.sin(a)), fmt(2.0 - i * .2), FIRE[1]))
+        save('poof_%d' % (i + 1), 100, 100, ''.join(b), d)
 
 def run():
     grass(); wall(); crate(); doors(); key(); thunder(); bomb(); poof()
@@ -219,8 +237,8 @@ def run():
     clip('key', [img('key')], size=[50, 50])
     clip('thunder', [img('thunder')], size=[50, 50])
     clip('bomb', [img('bomb_%d' % (i + 1), frames=(i + 1, i + 1)) for i in range(6)], frames=6, fps=12, autoplay=True, size=[50, 50])
-    clip('poof', [img('poof_%d' % (i + 1), -5, -5, 60, 60, frames=(i + 1, i + 1)) for i in range(12)]
-         + [{'box': 'colisionPointPoof', 'x': 10, 'y': 10, 'w': 30, 'h': 30}], frames=12, fps=30, autoplay=True, stops=[12], size=[50, 50])
+    clip('poof', [img('poof_%d' % (i + 1), -25, -25, 100, 100, frames=(i + 1, i + 1)) for i in range(12)]
+         + [{'box': 'colisionPointPoof', 'x': 10, 'y': 10, 'w': 30, 'h': 30}], frames=12, fps=13, autoplay=True, stops=[12], size=[50, 50])
 
 if __name__ == '__main__':
     run()

@@ -1,37 +1,158 @@
 from common import *
 
 def bow():
+    # The turret: an iron dome on a stone mount with hazard bands, 44x44 (its size sets the
+    # launch point, its centre); the barrel that turns to the line of fire is its own clip.
     d = Defs()
-    st = d.lin(0, 26, 0, 44, [(0, STONE[0]), (1, STONE[2])])
-    wd = d.lin(0, 17, 0, 24, [(0, WOOD[0]), (1, WOOD[3])])
-    lm = d.lin(6, 0, 14, 0, [(0, WOOD[3]), (.5, WOOD[1]), (1, WOOD[3])])
-    sw = 'stroke="%s" stroke-width="1.4" stroke-linejoin="round"' % OL
-    b = ['<path d="M9,43 L12,30 H40 L43,43 Z" fill="%s" %s/>' % (st, sw),
-         '<path d="M11,36.5 H41 M20,30 V36.5 M32,30 V36.5 M26,36.5 V43" stroke="%s" stroke-width="1"/>' % STONE[3],
-         '<path d="M13.5,31.5 H38.5" stroke="%s" stroke-width="1" opacity=".8"/>' % STONE[0],
-         # pivot post
-         '<rect x="23" y="23" width="7" height="8" fill="%s" %s/>' % (STONE[2], sw),
-         '<circle cx="26.5" cy="24" r="3" fill="%s" %s/>' % (GOLD[2], sw),
-         # string first, behind the stock
-         '<path d="M11,5 L27,20.5 L11,36" stroke="#f3e6c8" stroke-width="1.1" fill="none"/>',
-         # stock
-         '<path d="M6,18 H36 L41,17 V23.5 L36,22.5 H6 Z" fill="%s" %s/>' % (wd, sw),
-         '<rect x="31" y="18.5" width="4" height="3.5" fill="%s" stroke="%s" stroke-width=".8"/>' % (STONE[2], OL),
-         # limbs
-         '<path d="M9.5,4 Q14,12 13,20.2 Q14,28.5 9.5,37 L7,36 Q10.5,28 10,20.2 Q10.5,12.5 7,5 Z" fill="%s" %s/>' % (lm, sw),
-         '<rect x="8" y="16.6" width="6" height="7.4" rx="1.2" fill="%s" %s/>' % (STONE[1], sw),
-         # loaded bolt with a glowing head
-         '<path d="M4,20.2 H28" stroke="%s" stroke-width="1.6" stroke-linecap="round"/>' % WOOD[4],
-         '<polygon points="1,20.2 5.5,17.6 5.5,22.8" fill="%s" stroke="%s" stroke-width=".9"/>' % (FIRE[2], OL),
-         '<path d="M25,18.2 L28.5,20.2 L25,22.2" fill="%s" stroke="%s" stroke-width=".8"/>' % (RED[1], OL)]
+    st = d.lin(0, 24, 0, 44, [(0, STONE[0]), (1, STONE[3])])
+    dome = d.rad(17, 14, 22, [(0, '#b8c0d8'), (.45, '#5a6178'), (1, '#23252f')])
+    sw = 'stroke="%s" stroke-width="1.6" stroke-linejoin="round"' % OL
+    b = ['<ellipse cx="22" cy="41" rx="20" ry="3" fill="%s" opacity=".4"/>' % OL,
+         '<path d="M4,42 L7,30 H37 L40,42 Z" fill="%s" %s/>' % (st, sw),
+         '<path d="M6,36 H38 M15,30 V36 M29,30 V36 M22,36 V42" stroke="%s" stroke-width="1"/>' % STONE[3],
+         # hazard band round the mount: says "danger" at a glance
+         '<path d="M7.5,29 H36.5 L37.5,33 H6.5 Z" fill="%s" %s/>' % (GOLD[1], sw)]
+    for x in range(8, 37, 6):
+        b.append('<path d="M%d,29.3 L%d,29.3 L%d,32.7 L%d,32.7 Z" fill="%s"/>' % (x, x + 3, x + 1.5, x - 1.5, OL))
+    b += ['<circle cx="22" cy="22" r="14" fill="%s" %s/>' % (dome, sw),
+          '<path d="M11,17 A12,12 0 0 1 30,11" stroke="#fff" stroke-width="2.2" fill="none" opacity=".45" stroke-linecap="round"/>',
+          '<circle cx="22" cy="22" r="5.5" fill="%s" %s/>' % (RED[2], sw),
+          '<circle cx="22" cy="22" r="2.6" fill="%s"/>' % FIRE[1]]
+    for a in range(0, 360, 60):
+        x, y = 22 + 10.5 * math.cos(math.radians(a + 30)), 22 + 10.5 * math.sin(math.radians(a + 30))
+        b.append('<circle cx="%s" cy="%s" r="1.1" fill="%s"/>' % (fmt(x), fmt(y), STONE[0]))
     save('bow', 44, 44, ''.join(b), d)
 
+    # The barrel, one picture every 10 degrees of the line of fire from 100 to 260 (0 is to the
+    # right, y down), all within the turret's 44x44 so its size stays what it is.
+    for k in range(17):
+        a = math.radians(100 + 10 * k)
+        d = Defs()
+        c, s_ = math.cos(a), math.sin(a)
+        def at(u, v):
+            return (22 + u * c - v * s_, 22 + u * s_ + v * c)
+        body = [at(4, -4.2), at(19, -3.4), at(19, 3.4), at(4, 4.2)]
+        muzzle = [at(15.5, -5), at(21, -5), at(21, 5), at(15.5, 5)]
+        stripe = [at(9, -3.9), at(12, -3.8), at(12, 3.8), at(9, 3.9)]
+        b = ['<polygon points="%s" fill="#3b3f52" stroke="%s" stroke-width="1.6" stroke-linejoin="round"/>' % (pts(body), OL),
+             '<polygon points="%s" fill="%s"/>' % (pts(stripe), GOLD[1]),
+             '<polygon points="%s" fill="#23252f" stroke="%s" stroke-width="1.6" stroke-linejoin="round"/>' % (pts(muzzle), OL),
+             '<circle cx="%s" cy="%s" r="2.2" fill="%s"/>' % (fmt(at(21, 0)[0]), fmt(at(21, 0)[1]), FIRE[2]),
+             '<circle cx="22" cy="22" r="5.5" fill="%s" stroke="%s" stroke-width="1.6"/>' % (RED[2], OL),
+             '<circle cx="22" cy="22" r="2.6" fill="%s"/>' % FIRE[1]]
+        save('barrel_%d' % (100 + 10 * k), 44, 44, ''.join(b), d)
+
+    # The bolt: a white-hot core in an electric-blue ring with a dark rim, so it stands out on
+    # grass, stone and crates alike; 14x14, its hit box.
     d = Defs()
-    g = d.rad(7, 7, 7, [(0, '#ffffff'), (.3, FIRE[1]), (.6, FIRE[3], .85), (1, FIRE[4], 0)])
-    b = ['<circle cx="7" cy="7" r="7" fill="%s"/>' % g,
-         '<polygon points="%s" fill="%s" opacity=".8"/>' % (star(7, 7, 6.5, 2.2, 6, .2), FIRE[1]),
-         '<circle cx="7" cy="7" r="2.6" fill="#ffffff"/>']
+    g = d.rad(7, 7, 7, [(0, '#ffffff'), (.45, '#ffffff'), (.62, '#7ff3ff'), (.85, '#1aa8ff'), (1, '#0b3d91')])
+    b = ['<circle cx="7" cy="7" r="6.6" fill="%s" stroke="#0a1a4a" stroke-width="1"/>' % g,
+         '<circle cx="5.6" cy="5.6" r="1.6" fill="#ffffff"/>']
     save('particle', 14, 14, ''.join(b), d)
+    d = Defs()
+    g = d.rad(15, 15, 15, [(0, '#ffffff', .95), (.3, '#9ff6ff', .8), (.65, '#2aa8ff', .35), (1, '#1a5cff', 0)])
+    save('particle_glow', 30, 30, '<circle cx="15" cy="15" r="15" fill="%s"/>' % g, d)
+    d = Defs()
+    g = d.rad(8, 8, 8, [(0, '#ffffff'), (.5, '#8ff4ff'), (1, '#1aa8ff', 0)])
+    save('particle_trail', 16, 16, '<circle cx="8" cy="8" r="8" fill="%s"/>' % g, d)
+
+def hud_icons():
+    # What each HUD box counts, drawn at its left: a clock for the seconds, a bomb for the bombs.
+    for name, face, hands, rim in (('hud_clock', '#fbf0cf', OL, GOLD[2]), ('hud_clock_warn', '#ffffff', RED[3], '#ffffff')):
+        d = Defs()
+        b = ['<circle cx="12" cy="13" r="10" fill="%s" stroke="%s" stroke-width="2.2"/>' % (face, rim),
+             '<circle cx="12" cy="13" r="10" fill="none" stroke="%s" stroke-width=".8"/>' % OL,
+             '<rect x="9.5" y="0.6" width="5" height="2.6" rx="1" fill="%s"/>' % rim,
+             '<path d="M12,13 V6.5 M12,13 L16.5,15.5" stroke="%s" stroke-width="2.2" stroke-linecap="round"/>' % hands,
+             '<circle cx="12" cy="13" r="1.5" fill="%s"/>' % hands]
+        for a in range(0, 360, 90):
+            x, y = 12 + 7.6 * math.cos(math.radians(a)), 13 + 7.6 * math.sin(math.radians(a))
+            b.append('<circle cx="%s" cy="%s" r=".9" fill="%s"/>' % (fmt(x), fmt(y), hands))
+        save(name, 24, 24, ''.join(b), d)
+    d = Defs()
+    body = d.rad(9, 11, 11, [(0, '#8c91ac'), (.4, '#3b3e52'), (1, '#15151f')])
+    b = ['<circle cx="11" cy="14" r="8.6" fill="%s" stroke="%s" stroke-width="1.2"/>' % (body, GOLD[1]),
+         '<ellipse cx="8" cy="10.5" rx="2.6" ry="1.6" fill="#fff" opacity=".5" transform="rotate(-35 8 10.5)"/>',
+         '<rect x="14" y="3.6" width="5" height="4" rx=".8" fill="%s" transform="rotate(40 16.5 5.6)"/>' % GOLD[3],
+         '<path d="M17.5,4.5 Q19,1.5 21.5,2" stroke="%s" stroke-width="1.4" fill="none" stroke-linecap="round"/>' % WOOD[1],
+         '<polygon points="%s" fill="%s"/>' % (star(21.5, 2.4, 3, 1.1, 5), FIRE[1])]
+    save('hud_bomb', 24, 24, ''.join(b), d)
+
+def own_art(name, prefix):
+    # Another art file's drawing, its gradient ids renamed so that it can sit inside new art.
+    src = open('%s/%s.svg' % (ART, name)).read()
+    inner = src[src.index('>') + 1:src.rindex('</svg>')]
+    return inner.replace('id="g', 'id="%s' % prefix).replace('url(#g', 'url(#%s' % prefix)
+
+def ending_card():
+    # The word on how a level ended: a dark banner over the board with a picture of the cause.
+    d = Defs()
+    face = d.lin(0, 0, 0, 130, [(0, '#3a2c4e'), (1, '#1a1326')])
+    rim = d.lin(0, 0, 0, 130, [(0, GOLD[1]), (1, GOLD[3])])
+    b = ['<rect x="6" y="8" width="452" height="120" rx="18" fill="%s" opacity=".55"/>' % OL,
+         '<rect x="2" y="2" width="452" height="120" rx="18" fill="%s" stroke="%s" stroke-width="2"/>' % (rim, OL),
+         '<rect x="7" y="7" width="442" height="110" rx="14" fill="%s"/>' % face,
+         '<path d="M24,12 H432 Q444,12 444,22 Q228,16 12,22 Q12,12 24,12 Z" fill="#fff" opacity=".12"/>',
+         '<circle cx="64" cy="62" r="44" fill="#000" opacity=".25"/>']
+    save('end_card', 460, 130, ''.join(b), d)
+
+    icons = {}
+    d = Defs()
+    glow = d.rad(42, 42, 42, [(0, GOLD[0], .9), (.6, GOLD[1], .35), (1, GOLD[2], 0)])
+    icons['won'] = ('<circle cx="42" cy="42" r="42" fill="%s"/>' % glow +
+                    '<g transform="translate(8 6) scale(1.36)">%s</g>' % own_art('door_open', 'n'), d)
+    icons['caught'] = ('<g transform="translate(2 2) scale(1.6)">%s</g>' % own_art('enemy_down_n', 'n'), Defs())
+    icons['blasted'] = ('<g transform="translate(-4 -4) scale(.92)">%s</g>' % own_art('poof_4', 'n'), Defs())
+    d = Defs()
+    bolt = d.rad(42, 42, 40, [(0, '#ffffff'), (.35, '#9ff6ff'), (.7, '#1aa8ff', .5), (1, '#1a5cff', 0)])
+    icons['shot'] = ('<circle cx="42" cy="42" r="40" fill="%s"/>' % bolt +
+                     '<polygon points="48,6 22,46 40,46 32,78 62,32 44,32" fill="#ffffff" stroke="#0a1a4a" stroke-width="2.5" stroke-linejoin="round"/>', d)
+    d = Defs()
+    sand = GOLD[1]
+    icons['timeUp'] = (''.join([
+        '<rect x="18" y="6" width="48" height="8" rx="3" fill="%s" stroke="%s" stroke-width="2"/>' % (WOOD[2], OL),
+        '<rect x="18" y="70" width="48" height="8" rx="3" fill="%s" stroke="%s" stroke-width="2"/>' % (WOOD[2], OL),
+        '<path d="M24,14 Q24,34 40,42 Q24,50 24,70 H60 Q60,50 44,42 Q60,34 60,14 Z" fill="#dff4ff" stroke="%s" stroke-width="2.5" stroke-linejoin="round"/>' % OL,
+        '<path d="M28,68 Q30,56 42,52 Q54,56 56,68 Z" fill="%s"/>' % sand,
+        '<path d="M42,44 V54" stroke="%s" stroke-width="2"/>' % sand,
+        '<circle cx="66" cy="66" r="14" fill="%s" stroke="%s" stroke-width="2"/>' % (RED[2], OL),
+        '<path d="M66,58 V68 M66,72 V73" stroke="#fff" stroke-width="3.2" stroke-linecap="round"/>']), d)
+    d = Defs()
+    disc = d.lin(0, 10, 0, 74, [(0, GOLD[0]), (1, GOLD[2])])
+    icons['left'] = ('<circle cx="42" cy="42" r="30" fill="%s" stroke="%s" stroke-width="2.5"/>' % (disc, OL) +
+                     '<path d="M56,42 H28 M40,29 L27,42 L40,55" stroke="%s" stroke-width="7" stroke-linecap="round" stroke-linejoin="round" fill="none"/>' % RED[3], d)
+    kids = [img('end_card', 0, 0, 460, 130)]
+    for key, (body, dd) in icons.items():
+        save('end_%s' % key, 84, 84, body, dd)
+        kids.append(img('end_%s' % key, 22, 20, 84, 84, name='icon_%s' % key, visible=False))
+    kids += [text('', 116, 20, 338, 44, 30, color='#fff4d6', name='title'),
+             text('', 120, 70, 330, 34, 19, bold=False, color='#f1dca6', name='hint')]
+    clip('endingCard', kids, size=[460, 130])
+
+def walker_fall():
+    # A walker caught in a blast: knocked flat, its ghost rises out of the fire and fades.
+    frames = 12
+    kids = []
+    for i in range(frames):
+        t = i / (frames - 1)
+        d = Defs()
+        g = d.lin(0, 8, 0, 44, [(0, '#ffffff'), (1, '#c9d8f5')])
+        rise = 34 * t
+        op = 1 - t * t
+        sc = .8 + .4 * t
+        # 50x70, over the walker's cell from 20 px above it: the ghost rises out of the cell.
+        b = ['<g opacity="%s" transform="translate(25 %s) scale(%s) translate(-25 -25)">' % (fmt(op), fmt(45 - rise), fmt(sc)),
+             '<path d="M12,44 Q12,8 25,7 Q38,8 38,44 L34,40 L30,44 L25,40 L20,44 L16,40 Z" fill="%s" stroke="%s" stroke-width="2" stroke-linejoin="round"/>' % (g, OL),
+             '<path d="M18,20 L22,24 M22,20 L18,24 M28,20 L32,24 M32,20 L28,24" stroke="%s" stroke-width="2" stroke-linecap="round"/>' % OL,
+             '<ellipse cx="25" cy="31" rx="3.5" ry="2.5" fill="%s"/>' % OL,
+             '</g>']
+        for j in range(6):
+            a = j * math.pi / 3 + .4
+            r = 8 + 26 * t
+            b.append('<polygon points="%s" fill="%s" opacity="%s"/>' % (star(25 + r * math.cos(a), 50 + r * math.sin(a) * .6 - 8 * t, 3.2 * (1 - t) + .5, 1, 4, a), GOLD[0], fmt(1 - t)))
+        save('walker_fall_%d' % (i + 1), 50, 70, ''.join(b), d)
+        kids.append(img('walker_fall_%d' % (i + 1), 0, -20, 50, 70, frames=(i + 1, i + 1)))
+    clip('walkerFall', kids, frames=frames, fps=12, autoplay=True, stops=[frames], size=[50, 50])
 
 def back_button():
     d = Defs()
@@ -147,9 +268,15 @@ def banner():
                             text('', 30, 45, 360, 110, 18, color='#4a2a12', name='medievalText')], size=[420, 200])
 
 def run():
-    bow(); back_button(); pad_buttons(); trees(); banner()
+    bow(); back_button(); pad_buttons(); trees(); banner(); hud_icons()
     clip('bow', [img('bow', 0, 0, 44, 44)], size=[44, 44])
+    clip('bowBarrel', [img('barrel_%d' % (100 + 10 * k), 0, 0, 44, 44, frames=(k + 1, k + 1)) for k in range(17)],
+         frames=17, autoplay=False, size=[44, 44])
     clip('Particle', [img('particle', 0, 0, 14, 14)], size=[14, 14])
 
+def run_after_tiles():
+    # Pictures that borrow the board's own art (door, walker, blast): made once that is written.
+    ending_card(); walker_fall()
+
 if __name__ == '__main__':
-    run()
+    run(); run_after_tiles()

@@ -1,4 +1,4 @@
-// Synthesises gravok's sound effects and background music as 16-bit mono 22050 Hz WAV files.
+// Synthesises gravok's sound effects and background music as 16-bit mono 44100 Hz WAV files.
 //
 // Usage: sfxgen OUTPUT_DIR
 //
@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kRate = 22050;
+constexpr int kRate = 44100;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
 constexpr double kLn2 = 0.69314718055994530942;
@@ -172,8 +172,10 @@ class OnePole {
 class Reverb {
  public:
   Reverb(double feedback, double damping) : feedback_(feedback), damping_(damping) {
-    for (int d : {557, 593, 641, 677}) combs_.push_back({Buffer(static_cast<size_t>(d)), 0, 0.0});
-    for (int d : {277, 219}) allpasses_.push_back({Buffer(static_cast<size_t>(d)), 0, 0.0});
+    // Delays in samples at 22050 Hz, scaled so that the room is the same size at any rate.
+    for (int d : {557, 593, 641, 677})
+      combs_.push_back({Buffer(static_cast<size_t>(d * kRate / 22050)), 0, 0.0});
+    for (int d : {277, 219}) allpasses_.push_back({Buffer(static_cast<size_t>(d * kRate / 22050)), 0, 0.0});
   }
   double Process(double x) {
     double out = 0.0;
@@ -226,7 +228,7 @@ struct Pluck {
 };
 
 // Karplus-Strong string with an allpass for fractional tuning (integer delays alone are audibly out of
-// tune at 22 kHz) and a pluck-position comb on the excitation for a hollow, lute-like tone.
+// tune in the upper octaves) and a pluck-position comb on the excitation for a hollow, lute-like tone.
 void AddPluck(Buffer& out, long start, const Pluck& p, Rng& rng, bool wrap) {
   const double period = kRate / p.freq;
   const int delay = static_cast<int>(std::floor(period - 0.6));
@@ -576,11 +578,111 @@ Buffer NextLevelSound() {
   return out;
 }
 
+// The last seconds: a dry wooden tick, bright enough to cut through the music.
+Buffer ClockTick() {
+  Buffer out(static_cast<size_t>(Samples(0.12)));
+  Rng rng(0x71C4);
+  Svf wood;
+  wood.Set(2400.0, 6.0);
+  for (size_t i = 0; i < out.size(); ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    const double knock = wood.Band(rng.Bipolar()) * AttackDecay(t, 0.0004, 0.012);
+    const double tone = Sin(kTwoPi * 1320.0 * t) * AttackDecay(t, 0.0005, 0.03) +
+                        0.5 * Sin(kTwoPi * 2640.0 * t) * AttackDecay(t, 0.0005, 0.012);
+    out[i] = 1.4 * knock + 0.6 * tone;
+  }
+  FadeOut(out, 0.02);
+  NormalisePeak(out, -3.0);
+  return out;
+}
+
+// Out of time: a tower bell tolls twice, its partials out of tune with each other like cast bronze.
+Buffer TimeUpSting() {
+  Buffer out(static_cast<size_t>(Samples(1.3)));
+  constexpr std::array<std::pair<double, double>, 5> kPartials = {
+      {{0.5, 0.5}, {1.0, 1.0}, {1.19, 0.55}, {1.56, 0.4}, {2.0, 0.3}}};
+  for (double hit : {0.0, 0.42}) {
+    for (size_t i = static_cast<size_t>(Samples(hit)); i < out.size(); ++i) {
+      const double t = static_cast<double>(i) / kRate - hit;
+      double v = 0.0;
+      for (const auto& [ratio, amp] : kPartials)
+        v += amp * Sin(kTwoPi * 392.0 * ratio * t) * AttackDecay(t, 0.002, 0.5 / ratio);
+      out[i] += (hit == 0.0 ? 1.0 : 0.8) * v;
+    }
+  }
+  Reverb hall(0.8, 0.35);
+  for (double& x : out) x += 0.25 * hall.Process(x);
+  FadeOut(out, 0.2);
+  NormalisePeak(out, -2.0);
+  return out;
+}
+
+// Caught by a walker: a growl under two brass notes that fall a tritone, "got you".
+Buffer CaughtSting() {
+  Buffer out(static_cast<size_t>(Samples(1.0)));
+  AddBrass(out, 0.0, 0.22, 62, 0.5);
+  AddBrass(out, 0.26, 0.5, 56, 0.55);
+  AddBrass(out, 0.26, 0.5, 44, 0.35);
+  Rng rng(0x6A0);
+  Svf throat;
+  for (size_t i = 0; i < out.size(); ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    throat.Set(300.0 + 200.0 * Sin(kTwoPi * 23.0 * t), 4.0);
+    const double growl = throat.Band(rng.Bipolar()) * (0.6 + 0.4 * Sin(kTwoPi * 31.0 * t)) *
+                         Smoothstep(0.0, 0.04, t) * (1.0 - Smoothstep(0.3, 0.55, t));
+    out[i] += 0.9 * growl;
+  }
+  SoftLimit(out, 0.6 * Peak(out), Peak(out));
+  FadeOut(out, 0.15);
+  NormalisePeak(out, -2.0);
+  return out;
+}
+
+// Blown up: a whistle sliding down, then a sad "wah-wah" of brass.
+Buffer BlastedSting() {
+  Buffer out(static_cast<size_t>(Samples(1.1)));
+  double phase = 0.0;
+  for (size_t i = 0; i < static_cast<size_t>(Samples(0.4)); ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    phase += kTwoPi * (1900.0 * Exp(-t / 0.35)) / kRate;
+    out[i] += 0.35 * Sin(phase) * Smoothstep(0.0, 0.02, t) * (1.0 - Smoothstep(0.33, 0.4, t));
+  }
+  AddBrass(out, 0.42, 0.22, 55, 0.5);
+  AddBrass(out, 0.68, 0.38, 54, 0.5);
+  AddBrass(out, 0.68, 0.38, 43, 0.3);
+  SoftLimit(out, 0.6 * Peak(out), Peak(out));
+  FadeOut(out, 0.12);
+  NormalisePeak(out, -2.0);
+  return out;
+}
+
+// The turret's hit: an electric zap, a falling tone through crackling noise.
+Buffer ShotSting() {
+  Buffer out(static_cast<size_t>(Samples(0.5)));
+  Rng rng(0x2A9);
+  Svf crackle;
+  crackle.Set(3800.0, 1.2);
+  double phase = 0.0, mod = 0.0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    mod += kTwoPi * 180.0 / kRate;
+    phase += kTwoPi * (220.0 + 1600.0 * Exp(-t / 0.09)) * (1.0 + 0.3 * Sin(mod)) / kRate;
+    const double zap = Tanh(3.0 * Sin(phase)) * AttackDecay(t, 0.001, 0.16);
+    const double sparks =
+        crackle.Band(rng.Bipolar()) * (rng.Uniform() < 0.3 ? 1.0 : 0.2) * AttackDecay(t, 0.001, 0.08);
+    out[i] = 0.7 * zap + 0.8 * sparks;
+  }
+  FadeOut(out, 0.08);
+  NormalisePeak(out, -2.0);
+  return out;
+}
+
 // ---------------------------------------------------------------------------------------------------
-// Background music: a dance in 3/4 in D dorian, A B A' over a drone, looping every 24 bars.
+// Background music: a dance in 3/4 in D dorian, A B A' C B' A' over a drone, looping every 48 bars
+// (one minute): long enough that a level does not hear it come round every half minute.
 
 constexpr double kBeat = 60.0 / 144.0;
-constexpr int kBars = 24;
+constexpr int kBars = 48;
 constexpr long kLoopSamples = static_cast<long>(kBars * 3 * kBeat * kRate + 0.5);
 
 struct ScoreNote {
@@ -619,6 +721,16 @@ constexpr std::array<std::string_view, kBars> kMelody = {
     "D5:2 B4:1 C5:1 D5:2", "E5:2 C5:1 B4:1 A4:2", "A4:4 C#5:1 E5:1",
     // A': the tune again, ornamented
     "D5:1 E5:1 F5:1 E5:1 D5:2", "A5:2 G5:1 F5:1 E5:2", "C5:1 D5:1 E5:2 G5:2", "E5:2 D5:1 C5:1 B4:1 C5:1",
+    "D5:2 F5:1 E5:1 D5:1 C5:1", "A4:2 C5:1 F5:1 E5:1 D5:1", "G4:2 C5:1 D5:1 B4:1 G4:1", "A4:1 C5:1 D5:4",
+    // C: low and calm, in the relative major, turning back to D at its end
+    "F4:2 A4:2 C5:2", "D5:3 C5:1 A4:2", "G4:2 A4:1 B4:1 C5:2", "A4:4 F4:2", "D5:2 F5:2 E5:1 D5:1",
+    "C5:2 A4:2 G4:2", "F4:1 G4:1 A4:2 B4:2", "A4:2 C#5:2 E5:2",
+    // B': the high strain again, in running eighths
+    "F5:1 G5:1 F5:1 E5:1 D5:1 C5:1", "B4:2 D5:1 E5:1 G5:2", "F5:2 A5:1 G5:1 F5:1 E5:1", "C5:2 E5:1 D5:1 A4:2",
+    "A4:1 C5:1 F5:1 G5:1 E5:1 D5:1", "D5:1 C5:1 B4:1 C5:1 D5:2", "E5:1 D5:1 C5:1 B4:1 A4:2",
+    "A4:4 C#5:1 E5:1",
+    // A' to close, which leads round into A
+    "D5:1 E5:1 F5:1 E5:1 D5:2", "A5:2 G5:1 F5:1 E5:2", "C5:1 D5:1 E5:2 G5:2", "E5:2 D5:1 C5:1 B4:1 C5:1",
     "D5:2 F5:1 E5:1 D5:1 C5:1", "A4:2 C5:1 F5:1 E5:1 D5:1", "G4:2 C5:1 D5:1 B4:1 G4:1", "A4:1 C5:1 D5:4"};
 
 // A recorder sustains a counter-line through A'.
@@ -630,13 +742,25 @@ struct Chord {
   std::array<int, 3> tones;
 };
 constexpr Chord kDm{50, 45, {57, 62, 65}}, kC{48, 43, {55, 60, 64}}, kF{41, 48, {57, 60, 65}},
-    kG{43, 50, {55, 59, 62}}, kAm{45, 52, {57, 60, 64}}, kA{45, 52, {57, 61, 64}};
-constexpr std::array<Chord, kBars> kChords = {kDm, kDm, kC,  kC, kDm, kF,  kC, kDm, kF,  kG, kDm, kAm,
-                                              kF,  kG,  kAm, kA, kDm, kDm, kC, kC,  kDm, kF, kC,  kDm};
+    kG{43, 50, {55, 59, 62}}, kAm{45, 52, {57, 60, 64}}, kA{45, 52, {57, 61, 64}}, kBb{46, 41, {58, 62, 65}};
+constexpr std::array<Chord, kBars> kChords = {
+    kDm, kDm, kC,  kC,  kDm, kF, kC,  kDm, kF,  kG,  kDm, kAm, kF,  kG, kAm, kA,    // A B
+    kDm, kDm, kC,  kC,  kDm, kF, kC,  kDm, kF,  kBb, kC,  kF,  kDm, kC, kG,  kA,    // A' C
+    kF,  kG,  kDm, kAm, kF,  kG, kAm, kA,  kDm, kDm, kC,  kC,  kDm, kF, kC,  kDm};  // B' A'
 
-enum class Section { kA, kB, kAPrime };
+enum class Section { kA, kB, kAPrime, kCalm };
 Section SectionOf(int bar) {
-  return bar < 8 ? Section::kA : bar < 16 ? Section::kB : Section::kAPrime;
+  switch (bar / 8) {
+    case 0:
+      return Section::kA;
+    case 1:
+    case 4:
+      return Section::kB;
+    case 3:
+      return Section::kCalm;
+    default:
+      return Section::kAPrime;
+  }
 }
 
 void AddRecorder(Buffer& out, long start, double freq, double length, double gain, Rng& rng) {
@@ -740,7 +864,7 @@ Buffer BackgroundMusic() {
     }
 
     if (section == Section::kAPrime) {
-      const ScoreNote line = ParseBar(kRecorder[static_cast<size_t>(bar - 16)])[0];
+      const ScoreNote line = ParseBar(kRecorder[static_cast<size_t>(bar % 8)])[0];
       AddRecorder(recorder, at(bar, 0), MidiHz(line.midi), 3 * kBeat - 0.05, 1.0, rng);
     }
 
@@ -751,6 +875,10 @@ Buffer BackgroundMusic() {
       case Section::kA:
         AddTek(drums, at(bar, 4) + hum(), 0.5, rng);
         if (bar >= 4) AddTek(drums, at(bar, 2) + hum(), 0.4, rng);
+        break;
+      case Section::kCalm:
+        AddTek(drums, at(bar, 4) + hum(), 0.35, rng);
+        AddJingle(drums, at(bar, 2) + hum(), 0.12, rng);
         break;
       case Section::kB:
         AddTek(drums, at(bar, 2) + hum(), 0.55, rng);
@@ -868,12 +996,17 @@ int main(int argc, char** argv) {
     const char* name;
     Buffer (*make)();
   };
-  const std::array<Sound, 6> sounds = {{{"clickSound.wav", ClickSound},
-                                        {"explodeSound.wav", ExplodeSound},
-                                        {"zombiePain.wav", ZombiePain},
-                                        {"crowd.wav", Crowd},
-                                        {"nextLevSound.wav", NextLevelSound},
-                                        {"bgSound.wav", BackgroundMusic}}};
+  const std::array<Sound, 11> sounds = {{{"clickSound.wav", ClickSound},
+                                         {"explodeSound.wav", ExplodeSound},
+                                         {"zombiePain.wav", ZombiePain},
+                                         {"crowd.wav", Crowd},
+                                         {"nextLevSound.wav", NextLevelSound},
+                                         {"clockTick.wav", ClockTick},
+                                         {"timeUpSting.wav", TimeUpSting},
+                                         {"caughtSting.wav", CaughtSting},
+                                         {"blastedSting.wav", BlastedSting},
+                                         {"shotSting.wav", ShotSting},
+                                         {"bgSound.wav", BackgroundMusic}}};
   for (const Sound& sound : sounds) {
     const Buffer samples = sound.make();
     if (!WriteWav(dir / sound.name, samples)) {

@@ -1,6 +1,8 @@
 #include "platform/sdl/audio.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -188,8 +190,23 @@ int SdlAudio::readStream(Voice& v, std::int16_t* into, int count) {
   return static_cast<int>(n);
 }
 
+void SdlAudio::limit(const std::int32_t* sum, std::int16_t* out, int n) {
+  // The gain that keeps this block's loudest sample at the ceiling is taken from its first
+  // sample on, so no sample passes; while blocks are quieter it rises again, a little each
+  // sample.
+  std::int32_t peak = 0;
+  for (int i = 0; i < n; ++i) peak = std::max(peak, std::abs(sum[i]));
+  const double allowed = peak > kCeiling ? static_cast<double>(kCeiling) / peak : 1.0;
+  const double recover = 1.0 / (kRelease * kRate);
+  for (int i = 0; i < n; ++i) {
+    gain_ = gain_ > allowed ? allowed : std::min(allowed, gain_ + recover);
+    const auto v = static_cast<std::int32_t>(std::lround(sum[i] * gain_));
+    out[i] = static_cast<std::int16_t>(std::clamp<std::int32_t>(v, -kCeiling, kCeiling));
+  }
+}
+
 void SdlAudio::mix(std::int16_t* out, int count) {
-  // Sums in 32 bits, then clips: several loud sounds at once saturate rather than wrap.
+  // Sums in 32 bits, then limits: several loud sounds at once are turned down, never wrapped.
   std::int32_t sum[kCallbackSamples];
   std::int16_t read[kCallbackSamples];
   for (int done = 0; done < count;) {
@@ -224,8 +241,7 @@ void SdlAudio::mix(std::int16_t* out, int count) {
         v.at = 0;
       }
     }
-    for (int i = 0; i < n; ++i)
-      out[done + i] = static_cast<std::int16_t>(std::clamp<std::int32_t>(sum[i], -32768, 32767));
+    limit(sum, out + done, n);
     done += n;
   }
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // Sound through SDL's own audio device, mixed here. Every sound of the game is 16-bit mono
-// at 22050 Hz, so the device is opened in that format (SDL converts for the hardware) and
-// mixing is a sum of samples: no mixing library and its decoders to load and keep resident.
+// at 44100 Hz, so the device is opened in that format (SDL converts for the hardware) and
+// mixing is a sum of samples, kept below full scale by a limiter: no mixing library and its
+// decoders to load and keep resident.
 // Short sounds are held in memory; a long one (the music) is read from its file as it plays.
 // With no usable audio device (CI, a headless machine) the game simply stays silent: plays
 // give no handle and nothing is printed.
@@ -22,7 +23,7 @@ namespace platform {
 
 class SdlAudio final : public rt::AudioBackend {
  public:
-  static constexpr int kRate = 22050;
+  static constexpr int kRate = 44100;
   static constexpr int kVoices = 32;  // sounds at once; one more is refused, not mixed in
 
   explicit SdlAudio(const rt::AssetLibrary& assets);
@@ -42,7 +43,11 @@ class SdlAudio final : public rt::AudioBackend {
   bool playing(int playback) const;
 
   // Mixes `count` samples of everything playing into `out` (what the device's thread calls;
-  // public so that tests can mix without a device).
+  // public so that tests can mix without a device). Sounds that together would pass
+  // kCeiling are turned down for as long as they would, and come back up over kRelease
+  // seconds: an explosion over the music ducks it rather than clipping.
+  static constexpr std::int32_t kCeiling = 29205;  // -1 dBFS
+  static constexpr double kRelease = 0.25;
   void mix(std::int16_t* out, int count);
 
   // A sound as the mixer holds it: its samples in memory, or where they lie in its file.
@@ -79,6 +84,8 @@ class SdlAudio final : public rt::AudioBackend {
     std::uint32_t device_;
   };
   static void callback(void* self, std::uint8_t* stream, int bytes);
+  // Writes one block of summed samples, turned down where they would pass the ceiling.
+  void limit(const std::int32_t* sum, std::int16_t* out, int n);
   const Sound* sound(const std::string& name);
   // Reads up to `count` samples of a streamed voice; fewer at the end of its data or on a
   // read error.
@@ -90,6 +97,7 @@ class SdlAudio final : public rt::AudioBackend {
   int nextPlayback_ = 0;
   std::array<Voice, kVoices> voices_;
   std::map<std::string, std::unique_ptr<Sound>> sounds_;  // null: the file could not be loaded
+  double gain_ = 1;  // the limiter's gain, carried from one block to the next
 };
 
 }  // namespace platform

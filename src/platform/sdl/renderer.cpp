@@ -1060,10 +1060,11 @@ void SdlRenderer::drawText(const rt::TextDraw& d) {
   double kx = std::abs(d.scaleX) * sx_, ky = std::abs(d.scaleY) * sy_;
   int fontPixels = static_cast<int>(std::lround(fmt.size * ky));
   if (!d.text->empty() && fontPixels >= 1 && fontPixels <= 2000 && kx > 0) {
-    double localW = std::abs(d.scaleX) > 0 ? box.w / std::abs(d.scaleX) : 0;
+    double localW = std::abs(d.scaleX) > 0 ? (box.w - d.indent) / std::abs(d.scaleX) : 0;
     int wrapPixels = d.wordWrap ? std::max(1, static_cast<int>((localW - 2 * kGutter) * ky)) : 0;
+    const int stretch = static_cast<int>(std::lround(1024 * kx / ky));
     const TextKeyView key{*d.text,     fmt.bold,    fmt.underline, fmt.center, fmt.color.r,
-                          fmt.color.g, fmt.color.b, fontPixels,    wrapPixels};
+                          fmt.color.g, fmt.color.b, fontPixels,    wrapPixels, stretch};
     auto it = texts_.find(key);
     if (it == texts_.end()) {
       Cached c;
@@ -1073,6 +1074,13 @@ void SdlRenderer::drawText(const rt::TextDraw& d) {
         SDL_Color col{fmt.color.r, fmt.color.g, fmt.color.b, 255};
         SurfacePtr s(
             TTF_RenderUTF8_Blended_Wrapped(f, d.text->c_str(), col, static_cast<std::uint32_t>(wrapPixels)));
+        if (s && stretch != 1024) {
+          const int wide = std::max(1, static_cast<int>(std::lround(s->w * stretch / 1024.0)));
+          SurfacePtr widened(SDL_CreateRGBSurfaceWithFormat(0, wide, s->h, 32, s->format->format));
+          // Not drawn at all rather than drawn at the wrong width when it cannot be made.
+          const bool made = widened && SDL_SoftStretchLinear(s.get(), nullptr, widened.get(), nullptr) == 0;
+          s = made ? std::move(widened) : nullptr;
+        }
         if (s) {
           c.texture = shownTexture(s.get(), c.part);  // a wrapped line is as wide as its box
           c.w = s->w;
@@ -1085,7 +1093,7 @@ void SdlRenderer::drawText(const rt::TextDraw& d) {
       }
       it = texts_
                .emplace(TextKey{std::string(key.text), key.bold, key.underline, key.center, key.r, key.g,
-                                key.b, key.fontPixels, key.wrapPixels},
+                                key.b, key.fontPixels, key.wrapPixels, key.stretch},
                         std::move(c))
                .first;
     }
@@ -1094,8 +1102,9 @@ void SdlRenderer::drawText(const rt::TextDraw& d) {
     if (c.texture) {
       SDL_SetTextureAlphaMod(c.texture.get(), alphaByte(d.alpha * fmt.color.a / 255.0));
       double boxX = box.x * sx_ - ox_, boxY = box.y * sy_ - oy_, boxW = box.w * sx_, boxH = box.h * sy_;
-      double w = c.w * kx / ky, h = c.h;
-      double x = fmt.center ? boxX + (boxW - w) / 2 : boxX + kGutter * kx;
+      const double indent = d.indent * sx_;
+      double w = c.w, h = c.h;  // widened already where the stage is stretched
+      double x = fmt.center ? boxX + indent + (boxW - indent - w) / 2 : boxX + indent + kGutter * kx;
       SDL_FRect dst{static_cast<float>(x), static_cast<float>(boxY + kGutter * ky), static_cast<float>(w),
                     static_cast<float>(h)};
       if (c.part.w > 0) dst = partOf(dst, c);

@@ -100,7 +100,13 @@ class SdlRenderer final : public rt::Renderer {
     std::uint8_t r, g, b;
     int fontPixels;
     int wrapPixels;  // 0: lines break only at '\n'
-    auto tie() const { return std::tie(text, bold, underline, center, r, g, b, fontPixels, wrapPixels); }
+    // Widened by this much (in 1/1024ths; 1024: not at all) where the stage is stretched unevenly:
+    // made so once, the texture is then copied pixel for pixel, so that drawing a part of it
+    // again (where something beneath changed) gives the very pixels drawing it whole gives.
+    int stretch;
+    auto tie() const {
+      return std::tie(text, bold, underline, center, r, g, b, fontPixels, wrapPixels, stretch);
+    }
   };
   using TextKey = BasicTextKey<std::string>;
   using TextKeyView = BasicTextKey<std::string_view>;
@@ -108,7 +114,8 @@ class SdlRenderer final : public rt::Renderer {
   struct TextKeyLess {
     using is_transparent = void;
     static auto view(const TextKey& k) {
-      return TextKeyView{k.text, k.bold, k.underline, k.center, k.r, k.g, k.b, k.fontPixels, k.wrapPixels};
+      return TextKeyView{k.text, k.bold, k.underline,  k.center,     k.r,
+                         k.g,    k.b,    k.fontPixels, k.wrapPixels, k.stretch};
     }
     static const TextKeyView& view(const TextKeyView& k) { return k; }
     template <class A, class B>
