@@ -139,7 +139,7 @@ std::string recordHeader(const Args& a, rt::Runtime& runtime) {
     << "# Play it back: gravok --headless --script THIS_FILE (the options above come with it).\n";
   // The replay reads whatever documents folder it is given; it repeats this run only if that
   // folder holds the same progress.
-  std::optional<std::string> progress = runtime.files().read("gravok/level.txt");
+  std::optional<std::string> progress = runtime.files().read("gravok/level.txt", 16);
   std::string shown = progress ? progress->substr(0, 16) : "";
   for (char& c : shown)
     if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '?';
