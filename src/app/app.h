@@ -9,7 +9,7 @@ namespace game {
 
 // Every sound the game plays, checked when the app starts, so that a damaged sound of a level
 // stops the game at start-up rather than in the middle of play.
-inline constexpr std::array<const char*, 6> kSounds = {"bgSound",      "clickSound", "crowd",
+inline constexpr std::array<const char*, 6> kSounds = {"bgSound",      "clickSound",   "crowd",
                                                        "explodeSound", "nextLevSound", "zombiePain"};
 
 // The app's root: the main controller, set up in its constructor.

@@ -139,15 +139,18 @@ void requireReadable(const fs::path& file, const std::string& what) {
   std::error_code ec;
   const fs::file_status st = fs::status(file, ec);
   if (!fs::exists(st)) throw std::runtime_error("missing " + what + " " + file.string());
-  if (!fs::is_regular_file(st)) throw std::runtime_error(what + " " + file.string() + " is not a regular file");
+  if (!fs::is_regular_file(st))
+    throw std::runtime_error(what + " " + file.string() + " is not a regular file");
   const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) throw std::runtime_error(what + " " + file.string() + " cannot be read: " + std::strerror(errno));
+  if (fd < 0)
+    throw std::runtime_error(what + " " + file.string() + " cannot be read: " + std::strerror(errno));
   ::close(fd);
 }
 
 void checkImages(const AssetLibrary& lib, const std::string& cls, const std::vector<ChildDef>& kids) {
   for (const auto& c : kids) {
-    if (c.kind == ChildDef::Kind::Image) requireReadable(lib.artFile(c.ref), "art file (used by clip " + cls + ")");
+    if (c.kind == ChildDef::Kind::Image)
+      requireReadable(lib.artFile(c.ref), "art file (used by clip " + cls + ")");
     if (c.kind == ChildDef::Kind::Clip && !lib.hasClip(c.ref))
       throw std::runtime_error("clip " + cls + " uses unknown clip class " + c.ref);
     checkImages(lib, cls, c.children);
@@ -234,8 +237,9 @@ AssetLibrary::AssetLibrary(fs::path root) : root_(std::move(root)) {
     marks[cls] = Mark::Done;
   };
   for (const auto& [cls, d] : clips_) visit(cls);
-  requireReadable(fontFile(false), "font file");
-  requireReadable(fontFile(true), "font file");
+  // A font that is missing gives way to the system's; one that is there must be readable.
+  for (bool bold : {false, true})
+    if (fs::exists(fs::symlink_status(fontFile(bold), ec))) requireReadable(fontFile(bold), "font file");
 }
 
 const ClipDef& AssetLibrary::clip(const std::string& cls) const {

@@ -329,7 +329,8 @@ int runWindow(rt::Runtime& rt, const rt::AssetLibrary& assets, const WindowConfi
 
   for (;;) {
     double until = loop.wakeAt();
-    if (reader && (!reader->queue().empty() || reader->queue().drained())) until = std::min(until, scriptResumeAt);
+    if (reader && (!reader->queue().empty() || reader->queue().drained()))
+      until = std::min(until, scriptResumeAt);
     SDL_Event e;
     for (bool have = waitEvent(e, until); have; have = SDL_PollEvent(&e) != 0)
       if (!loop.handle(e, realMs())) return 0;
