@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "app/app.h"
 #include "app/launch_options.h"
 #include "platform/sdl/audio.h"
@@ -217,6 +221,10 @@ int main(int argc, char** argv) {
       // The script's reader may still be blocked on a pipe that never closes: end the process
       // here, while the stream it reads is still alive, rather than destroy it under the reader.
       std::cout.flush();
+#if defined(__SANITIZE_ADDRESS__)
+      // quick_exit skips the leak check that a normal exit runs: run it here.
+      __lsan_do_leak_check();
+#endif
       std::quick_exit(status);
     }
     return status;

@@ -7,8 +7,9 @@ set -uo pipefail
 
 gravok=${1:?usage: env_faults_test.sh GRAVOK SOURCE_DIR}
 src=${2:?usage: env_faults_test.sh GRAVOK SOURCE_DIR}
-# SDL keeps allocations to the end of the process; leaks are the unit tests' job.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+# Leaks are looked for in the game's own code; system libraries' known ones are suppressed.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/support/lsan.supp:print_suppressions=0}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0

@@ -9,7 +9,7 @@ constexpr double kFadeIn = 0.3, kFadeOut = 0.6;  // seconds
 SaveNotice::SaveNotice(rt::Runtime& runtime) : rt::Clip(runtime, "saveNotice"), hide_(runtime, kShown) {
   name = "saveNotice";
   x = (rt::Runtime::kDesignWidth - 400) / 2;
-  y = 372;
+  y = 58;  // just below the banner, clear of the level-select screen's points
   // Nothing of it takes a tap: what lies beneath answers as if it were not there.
   mouseEnabled = false;
   mouseChildren = false;

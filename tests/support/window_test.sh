@@ -4,8 +4,9 @@
 # another size than 1280 x 800; `work` is its scratch folder.
 
 export SDL_AUDIODRIVER=dummy
-# X and GL libraries keep allocations to the end of the process; leaks are the unit tests' job.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+# Leaks are looked for in the game's own code; system libraries' known ones are suppressed.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan.supp:print_suppressions=0}
 
 work=$(mktemp -d)
 xvfb=""
