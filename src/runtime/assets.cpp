@@ -135,22 +135,21 @@ ChildDef parseChild(const nlohmann::json& j, int depth) {
 
 // A file the game will read later: it must be there, be a regular file and open for reading
 // now, so that a fault is found at start-up with the file named, not in the middle of a game.
-void requireReadable(const fs::path& file, const std::string& what) {
+void requireReadable(const fs::path& file, const std::string& what, const std::string& usedBy = "") {
+  const std::string named = what + " " + file.string() + usedBy;
   std::error_code ec;
   const fs::file_status st = fs::status(file, ec);
-  if (!fs::exists(st)) throw std::runtime_error("missing " + what + " " + file.string());
-  if (!fs::is_regular_file(st))
-    throw std::runtime_error(what + " " + file.string() + " is not a regular file");
+  if (!fs::exists(st)) throw std::runtime_error("missing " + named);
+  if (!fs::is_regular_file(st)) throw std::runtime_error(named + " is not a regular file");
   const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0)
-    throw std::runtime_error(what + " " + file.string() + " cannot be read: " + std::strerror(errno));
+  if (fd < 0) throw std::runtime_error(named + " cannot be read: " + std::strerror(errno));
   ::close(fd);
 }
 
 void checkImages(const AssetLibrary& lib, const std::string& cls, const std::vector<ChildDef>& kids) {
   for (const auto& c : kids) {
     if (c.kind == ChildDef::Kind::Image)
-      requireReadable(lib.artFile(c.ref), "art file (used by clip " + cls + ")");
+      requireReadable(lib.artFile(c.ref), "art file", " (used by clip " + cls + ")");
     if (c.kind == ChildDef::Kind::Clip && !lib.hasClip(c.ref))
       throw std::runtime_error("clip " + cls + " uses unknown clip class " + c.ref);
     checkImages(lib, cls, c.children);
