@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "app/app.h"
 #include "app/launch_options.h"
 #include "platform/sdl/audio.h"
@@ -139,7 +143,7 @@ std::string recordHeader(const Args& a, rt::Runtime& runtime) {
     << "# Play it back: gravok --headless --script THIS_FILE (the options above come with it).\n";
   // The replay reads whatever documents folder it is given; it repeats this run only if that
   // folder holds the same progress.
-  std::optional<std::string> progress = runtime.files().read("gravok/level.txt");
+  std::optional<std::string> progress = runtime.files().read("gravok/level.txt", 16);
   std::string shown = progress ? progress->substr(0, 16) : "";
   for (char& c : shown)
     if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '?';
@@ -217,6 +221,10 @@ int main(int argc, char** argv) {
       // The script's reader may still be blocked on a pipe that never closes: end the process
       // here, while the stream it reads is still alive, rather than destroy it under the reader.
       std::cout.flush();
+#if defined(__SANITIZE_ADDRESS__)
+      // quick_exit skips the leak check that a normal exit runs: run it here.
+      __lsan_do_leak_check();
+#endif
       std::quick_exit(status);
     }
     return status;

@@ -67,4 +67,47 @@ TEST(Driver, TheGamesOwnExitEndsTheScriptWithTheLastLog) {
   EXPECT_EQ(events.back()["t"], 800);
 }
 
+// A wait the clock cannot hold is refused whole, with an error, and the script goes on at the
+// time it had; any wait up to the limit is carried out, at once where nothing is scheduled.
+TEST(Driver, WaitsThatTheClockCannotHoldAreRefused) {
+  const rt::Ms limit = rt::Runtime::kClockLimit;
+  struct Case {
+    const char* label;
+    std::string lines;
+    std::vector<int> errorLines;
+    rt::Ms clock;  // after the lines
+  };
+  const Case cases[] = {
+      {"the largest signed 64-bit wait after a first one",
+       "wait 1\nwait 9223372036854775807\nwait 100\n",
+       {2},
+       101},
+      {"one past the limit", "wait 5\nwait " + std::to_string(limit - 4) + "\n", {2}, 5},
+      {"up to the limit exactly, then nothing more",
+       "wait 5\nwait " + std::to_string(limit - 5) + "\nwait 0\nwait 1\n",
+       {4},
+       limit},
+      {"more digits than any number", "wait 123456789012345678901234567890\nwait 7\n", {1}, 7},
+      {"negative", "wait -1\nwait 7\n", {1}, 7},
+      {"a long wait on the title: nothing runs by itself", "wait 1000000000000\n", {}, 1000000000000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    testing_support::Game g;
+    std::vector<int> errors;
+    for (const auto& line : lines(g.script(c.lines))) {
+      EXPECT_TRUE(line.contains("error")) << line.dump();
+      errors.push_back(line.value("line", 0));
+    }
+    EXPECT_EQ(errors, c.errorLines);
+    EXPECT_EQ(g.runtime.now(), c.clock);
+  }
+  // The game goes on after a refused wait: Play opens the level-select screen as ever.
+  testing_support::Game g;
+  g.script("wait 1\nwait 9223372036854775807\ntap _coperta/playbtn\nwait 3500\n");
+  auto* select = g.find("_selectLevel");
+  ASSERT_NE(select, nullptr);
+  EXPECT_EQ(select->alpha, 1);
+}
+
 }  // namespace

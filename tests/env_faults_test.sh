@@ -7,8 +7,9 @@ set -uo pipefail
 
 gravok=${1:?usage: env_faults_test.sh GRAVOK SOURCE_DIR}
 src=${2:?usage: env_faults_test.sh GRAVOK SOURCE_DIR}
-# SDL keeps allocations to the end of the process; leaks are the unit tests' job.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+# Leaks are looked for in the game's own code; system libraries' known ones are suppressed.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/support/lsan.supp:print_suppressions=0}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -81,6 +82,8 @@ assets_case() {
     delete) rm "$work/assets/$file" ;;
     truncate) head -c 40 "$src/assets/$file" >"$work/assets/$file" ;;
     garbage) printf '\x00\x01not json at all' >"$work/assets/$file" ;;
+    folder) rm "$work/assets/$file" && mkdir "$work/assets/$file" ;;
+    *) (cd "$work/assets" && eval "$how") ;;  # a command that damages the copy
   esac
   mkdir -p "$work/docs-assets"
   GRAVOK_ASSETS="$work/assets" run "$gravok" --headless --documents "$work/docs-assets" --script "$work/play.txt"
@@ -93,6 +96,52 @@ assets_case "clip file of garbage" clips/touchController.json garbage
 assets_case "missing art file" art/brick_wall.svg delete
 assets_case "missing start-up sound" sounds/clickSound.wav delete
 assets_case "missing level sound" sounds/crowd.wav delete
+assets_case "folder in place of an art file" art/brick_wall.svg folder
+assets_case "folder in place of a level sound" sounds/crowd.wav folder
+assets_case "folder in place of a font" fonts/LiberationSans-Bold.ttf folder
+# Clips that would be made for ever, or recurse as deep as the file goes.
+assets_case "clip that contains itself" clips/loopA.json \
+  "printf '{\"class\":\"loopA\",\"children\":[{\"clip\":\"loopA\"}]}' >clips/loopA.json"
+assets_case "two clips that contain each other" clips/loopA.json \
+  "printf '{\"class\":\"loopA\",\"children\":[{\"clip\":\"loopB\"}]}' >clips/loopA.json &&
+   printf '{\"class\":\"loopB\",\"children\":[{\"container\":\"c\",\"children\":[{\"clip\":\"loopA\"}]}]}' >clips/loopB.json"
+assets_case "containers nested 100,000 deep" clips/deep.json \
+  "{ printf '{\"class\":\"deep\",\"children\":['; printf '{\"container\":\"c\",\"children\":[%.0s' {1..100000};
+     printf ']}%.0s' {1..100000}; printf ']}'; } >clips/deep.json"
+# Numbers that no conversion to the game's types can hold.
+assets_case "frame count of 1e300" clips/key.json "sed -i 's/\"frames\": 1,/\"frames\": 1e300,/' clips/key.json"
+assets_case "text size of -1e300" clips/medievalBanner.json \
+  "sed -i 's/\"size\": 18,/\"size\": -1e300,/' clips/medievalBanner.json"
+assets_case "position of 1e300" clips/key.json "sed -i '0,/\"x\": [0-9.]*/s//\"x\": 1e300/' clips/key.json"
+
+# --- A sound whose data chunk is empty plays as silence (in a window, where sound is played).
+rm -rf "$work/assets"
+cp -r "$src/assets" "$work/assets"
+printf 'RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x44\xac\x00\x00\x88\x58\x01\x00\x02\x00\x10\x00data\x00\x00\x00\x00' \
+  >"$work/assets/sounds/clickSound.wav"
+mkdir -p "$work/docs-wav"
+GRAVOK_ASSETS="$work/assets" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+  run "$gravok" --documents "$work/docs-wav" --script "$work/play.txt"
+[[ $status -eq 0 ]] || fail "empty sound: status $status"
+grep -q '"class":"level1"' "$work/out" || fail "empty sound: level 1 did not start"
+[[ -s "$work/err" ]] && fail "empty sound: wrote to standard error"
+
+# --- A window reading its script from standard input ends at the end of it, as headless does.
+printf 'wait 200\ndump _coperta/playbtn\n' >"$work/no-quit.txt"
+SDL_VIDEODRIVER=dummy timeout 60 "$gravok" --documents "$work/docs-wav" --script - \
+  <"$work/no-quit.txt" >"$work/out" 2>"$work/err"
+status=$?
+[[ $status -eq 0 ]] || fail "window script without quit: status $status (124: it did not end)"
+grep -q '"name":"playbtn"' "$work/out" || fail "window script without quit: the dump was not answered"
+
+# --- A screenshot is written as a regular file only: a FIFO or a device at its name is
+# refused with an error, and the script goes on.
+mkfifo "$work/fifo"
+printf 'screenshot %s\nscreenshot /dev/null\nscreenshot %s\nquit\n' "$work/fifo" "$work/shot.png" >"$work/shots.txt"
+run "$gravok" --headless --documents "$work/docs-wav" --script "$work/shots.txt"
+[[ $status -eq 0 ]] || fail "screenshots: status $status (124: it hung)"
+[[ $(grep -c '"error":"screenshot failed' "$work/out") -eq 2 ]] || fail "screenshots: FIFO and device not both refused"
+[[ -p "$work/fifo" && -c /dev/null && -f "$work/shot.png" ]] || fail "screenshots: the FIFO, the device or the picture"
 
 # --- A documents folder that cannot be made: the game plays on with level 1.
 run "$gravok" --headless --documents /proc/forbidden/x --script "$work/play.txt"

@@ -47,7 +47,7 @@ for script in "$@"; do
   seed=()
   head -n 1 "$script" | grep -q '^#!gravok' || seed=(--seed 1)
   status=0
-  timeout 600 "$gravok" --documents "$work/docs" "${seed[@]}" --script "$script" --check-frames "$saved" \
+  timeout 600 "${gravok_env[@]}" "$gravok" --documents "$work/docs" "${seed[@]}" --script "$script" --check-frames "$saved" \
     >"$work/out" 2>"$work/err" || status=$?
   summary=$(grep -m 1 'frames checked' "$work/err" || true)
   problem=""

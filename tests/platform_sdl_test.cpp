@@ -4,6 +4,7 @@
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -173,6 +174,8 @@ class Assets : public ::testing::Test {
     writeWav("sounds/quiet.wav", 100, 1000);
     writeWav("sounds/long.wav", 5 * kRate, 1000);  // longer than a sound held in memory
     writeWav("sounds/old.wav", 2205, 8000, 22050, 2);
+    writeWav("sounds/empty.wav", 0);                  // a data chunk of no bytes
+    writeWav("sounds/emptyOld.wav", 0, 0, 22050, 2);  // the same, in a format that is converted
     lib_ = new rt::AssetLibrary(*root_);
   }
   static void TearDownTestSuite() {
@@ -768,6 +771,61 @@ TEST_F(SdlDrawing, ScreenshotShowsTheStageAndLeavesTheWindowsFramesAlone) {
   EXPECT_NE(error.find("no-such-dir"), std::string::npos);
 }
 
+// A screenshot only ever makes a regular file of its own: it takes the place of a file or a
+// link at its name (the link's target stays as it was), and refuses, at once, anything else.
+TEST_F(SdlDrawing, AScreenshotIsWrittenAsARegularFileOnly) {
+  struct Case {
+    const char* label;
+    void (*plant)(const fs::path& at, const fs::path& victim);
+    bool written;
+  };
+  const Case cases[] = {
+      {"nothing there", [](const fs::path&, const fs::path&) {}, true},
+      {"an old picture", [](const fs::path& at, const fs::path&) { std::ofstream(at) << "old"; }, true},
+      {"a link to another file",
+       [](const fs::path& at, const fs::path& victim) { fs::create_symlink(victim, at); }, true},
+      {"a FIFO", [](const fs::path& at, const fs::path&) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); },
+       false},
+      {"a folder", [](const fs::path& at, const fs::path&) { fs::create_directory(at); }, false},
+      {"a device", [](const fs::path& at, const fs::path&) { fs::create_symlink("/dev/null", at); }, true},
+  };
+  rt::NullAudio audio;
+  rt::Options o;
+  o.headless = true;
+  o.documents = *root_;
+  rt::Runtime runtime(lib(), o, audio);
+  runtime.setRoot(std::make_shared<rt::DisplayObject>(runtime));
+  const fs::path dir = *root_ / "shots";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path at = dir / "shot.png", victim = dir / "victim.txt";
+    std::ofstream(victim) << "keep";
+    c.plant(at, victim);
+    std::string error;
+    EXPECT_EQ(platform::screenshot(runtime, lib(), at, error), c.written) << error;
+    if (c.written) {
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(at)));
+      EXPECT_GT(fs::file_size(at), 100u);
+    } else {
+      EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    }
+    std::ifstream in(victim);
+    std::string kept;
+    in >> kept;
+    EXPECT_EQ(kept, "keep");
+    EXPECT_TRUE(fs::exists("/dev/null") && !fs::is_regular_file("/dev/null"));
+    // Nothing is left beside it.
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++files;
+    EXPECT_EQ(files, 2);
+  }
+  std::string error;
+  EXPECT_FALSE(platform::screenshot(runtime, lib(), "/dev/null", error));
+  EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+}
+
 // ---- Sound
 
 using SdlSound = Assets;
@@ -816,6 +874,14 @@ class SdlMixer : public Assets {
   }
   std::unique_ptr<platform::SdlAudio> audio_;
 };
+
+TEST_F(SdlMixer, ASoundWithAnEmptyDataChunkIsSilence) {
+  for (const char* name : {"empty", "emptyOld"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(audio_->play(name, 0), -1);
+    EXPECT_TRUE(all(mix(100), 0, 100, 0));
+  }
+}
 
 TEST_F(SdlMixer, SoundsAddUpAndAreTurnedDownBelowFullScaleRatherThanClipped) {
   // Two quiet sounds add up as they are.

@@ -68,6 +68,7 @@ TEST(ProgressFaults, WhatEachStoredTextUnlocksAndWhatAWinLeaves) {
   };
   const std::string digits30(30, '8');
   const std::string binary("\x00\xFF\x13\x80\n", 5);
+  const std::string nuls = "5" + std::string(4000, '\0');
   const Case cases[] = {
       {"empty", "", 1, "3", "6"},
       {"letters", "abc", 1, "3", "6"},
@@ -80,7 +81,17 @@ TEST(ProgressFaults, WhatEachStoredTextUnlocksAndWhatAWinLeaves) {
       {"spaces", " 5 ", 5, " 5 ", "6"},
       {"line end", "5\n", 5, "5\n", "6"},
       {"byte-order mark", kBom + "5", 5, kBom + "5", "6"},
+      // What a file system may leave after a crash: the text, then a block of NUL bytes.
+      {"NUL bytes after", nuls, 5, nuls, "6"},
+      {"NUL bytes and spaces after", std::string("5\0\0\n \0", 6), 5, std::string("5\0\0\n \0", 6), "6"},
+      {"NUL bytes before",
+       std::string("\0\0"
+                   "5",
+                   3),
+       1, "3", "6"},
       {"binary", binary, 1, "3", "6"},
+      // A count is a few digits: past the most the reader takes, no text is a count.
+      {"longer than is read", std::string("5") + std::string(game::kProgressReadLimit, ' '), 1, "3", "6"},
       {"folder in its place", std::nullopt, 1, std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
@@ -91,6 +102,7 @@ TEST(ProgressFaults, WhatEachStoredTextUnlocksAndWhatAWinLeaves) {
     else
       fs::create_directories(s.file());
     EXPECT_EQ(s.unlocked(), c.unlocked);
+    EXPECT_LE(game::readProgress(s.files).size(), game::kProgressReadLimit + 1);
     EXPECT_EQ(s.writes(), 0) << "reading rewrote a file that was there";
     for (auto [unlock, expect] : {std::pair{3, c.afterWin3}, std::pair{6, c.afterWin6}}) {
       game::writeProgress(s.files, unlock);
@@ -102,6 +114,77 @@ TEST(ProgressFaults, WhatEachStoredTextUnlocksAndWhatAWinLeaves) {
     }
     // Nothing is left beside the file, whatever happened.
     EXPECT_FALSE(fs::exists(s.folder() / "level.txt.tmp"));
+  }
+}
+
+// A file far larger than any count: read as a small prefix, in no time, and replaced by a win.
+TEST(ProgressFaults, AFileOfAGibibyteIsReadAsItsFirstBytesOnly) {
+  Store s("huge");
+  s.put("5");
+  // Sparse: a gibibyte long on any file system, and nothing written to the disk.
+  ASSERT_EQ(::truncate(s.file().c_str(), off_t{1} << 30), 0);
+  const std::string text = game::readProgress(s.files);
+  EXPECT_EQ(text.size(), game::kProgressReadLimit + 1);
+  EXPECT_EQ(game::unlockedPoints(text), 1);
+  EXPECT_TRUE(game::writeProgress(s.files, 3));
+  EXPECT_EQ(s.held(), "3");
+}
+
+// Whatever stands at the staging file's name, the win writes only a new file of its own, and
+// nothing outside the progress file changes. Where it cannot, the failure is told with its reason.
+TEST(ProgressFaults, WhatStandsAtTheStagingFileNeverGetsWritten) {
+  struct Case {
+    const char* label;
+    void (*plant)(const fs::path& staged, const fs::path& victim);
+    bool saved;  // the win's count reached the file
+  };
+  const Case cases[] = {
+      {"a link to another file",
+       [](const fs::path& staged, const fs::path& victim) { fs::create_symlink(victim, staged); }, true},
+      {"a link to nowhere",
+       [](const fs::path& staged, const fs::path& victim) {
+         fs::create_symlink(victim.string() + ".none", staged);
+       },
+       true},
+      {"a file left by a crash",
+       [](const fs::path& staged, const fs::path&) { std::ofstream(staged) << "8"; }, true},
+      {"a FIFO",
+       [](const fs::path& staged, const fs::path&) { ASSERT_EQ(::mkfifo(staged.c_str(), 0644), 0); }, true},
+      {"a folder", [](const fs::path& staged, const fs::path&) { fs::create_directories(staged / "inside"); },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Store s("staging");
+    s.put("1");
+    const fs::path victim = s.docs / "victim.txt";
+    std::ofstream(victim) << "not a save";
+    const fs::path staged = s.folder() / "level.txt.tmp";
+    c.plant(staged, victim);
+    std::string why;
+    EXPECT_EQ(game::writeProgress(s.files, 3, &why), c.saved);
+    EXPECT_EQ(s.held(), c.saved ? "3" : "1");
+    std::ifstream in(victim);
+    std::string kept;
+    std::getline(in, kept);
+    EXPECT_EQ(kept, "not a save");
+    EXPECT_FALSE(fs::exists(s.docs / "victim.txt.none"));
+    EXPECT_FALSE(fs::is_symlink(s.file()));
+    const nlohmann::json events = s.log.take();
+    ASSERT_EQ(events.size(), 1u);
+    if (c.saved) {
+      EXPECT_EQ(events[0]["action"], "write");
+      EXPECT_FALSE(fs::exists(fs::symlink_status(staged)));
+      struct stat st {};
+      ASSERT_EQ(::stat(s.file().c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 077, 0u) << "the saved file is readable by others";
+    } else {
+      EXPECT_EQ(events[0]["action"], "write-failed");
+      EXPECT_EQ(events[0]["path"], game::kProgressPath);
+      EXPECT_EQ(events[0]["reason"], why);
+      EXPECT_NE(why.find("staging file"), std::string::npos) << why;
+      EXPECT_TRUE(fs::exists(staged / "inside"));
+    }
   }
 }
 
@@ -148,13 +231,14 @@ TEST(ProgressFaults, PermissionsThatForbidReadingOrWriting) {
     mode_t fileMode, folderMode;
     int unlocked;                     // what the game sees
     std::optional<std::string> kept;  // the file after a win unlocking 6 (read back as root)
+    int readFailures, winFailures;    // failed writes reported by the reader, and by the win
   };
   const Case cases[] = {
       // It cannot be read, so it may hold more than the win: it is left alone.
-      {"unreadable file", "7", 0000, 0755, 1, "7"},
-      {"read-only folder", "5", 0644, 0555, 5, "5"},
-      {"read-only folder, no file yet", std::nullopt, 0644, 0555, 1, std::nullopt},
-      {"folder that cannot be entered", "5", 0644, 0000, 1, "5"},
+      {"unreadable file", "7", 0000, 0755, 1, "7", 0, 0},
+      {"read-only folder", "5", 0644, 0555, 5, "5", 0, 1},
+      {"read-only folder, no file yet", std::nullopt, 0644, 0555, 1, std::nullopt, 1, 1},
+      {"folder that cannot be entered", "5", 0644, 0000, 1, "5", 1, 1},
   };
   bool ran = true;
   for (const Case& c : cases) {
@@ -170,9 +254,19 @@ TEST(ProgressFaults, PermissionsThatForbidReadingOrWriting) {
                          rt::Ms clock = 0;
                          rt::EventLog log(clock);
                          rt::Files files(s.docs, log);
+                         // Only failures are reported: no write can have happened.
+                         auto failures = [&] {
+                           int n = 0;
+                           for (const auto& e : log.take()) {
+                             EXPECT_EQ(e["action"], "write-failed") << e.dump();
+                             n += e["action"] == "write-failed";
+                           }
+                           return n;
+                         };
                          EXPECT_EQ(game::unlockedPoints(game::readProgress(files)), c.unlocked);
-                         game::writeProgress(files, 6);
-                         EXPECT_EQ(log.take().size(), 0u) << "a write was reported that cannot have happened";
+                         EXPECT_EQ(failures(), c.readFailures);
+                         EXPECT_EQ(game::writeProgress(files, 6), c.winFailures == 0);
+                         EXPECT_EQ(failures(), c.winFailures);
                        }) &&
           ran;
     fs::permissions(s.folder(), fs::perms::owner_all);

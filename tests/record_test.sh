@@ -5,7 +5,9 @@
 set -uo pipefail
 
 gravok=${1:?usage: record_test.sh GRAVOK SOURCE_DIR}
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+# Leaks are looked for in the game's own code; system libraries' known ones are suppressed.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/support/lsan.supp:print_suppressions=0}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -30,10 +32,14 @@ key 40
 wait 450
 key 32
 wait 3700
+screenshot SHOT
 pointer 333.3 211.7
 wait 250
 quit
 SCRIPT
+
+# A screenshot is output, not input: the recording leaves it out, so a replay writes no file.
+sed -i "s|SHOT|$work/shot.png|" "$work/play.txt"
 
 end_hash() { sed -n 's/^# end: t [0-9]*, hash \([0-9a-f]*\)$/\1/p' "$1"; }
 # The hash of the final dump of a playback of $1 (further options follow).
@@ -51,6 +57,8 @@ timeout 60 "$gravok" --headless --seed 4242 --documents "$work/docs1" --record "
   --script "$work/play.txt" >/dev/null || fail "headless recording: status $?"
 head -n 1 "$work/rec1.txt" | grep -q '^#!gravok --seed 4242 ' || fail "the header does not carry the seed"
 grep -q '^press ' "$work/rec1.txt" && grep -q '^release ' "$work/rec1.txt" || fail "no press/release lines"
+[[ -f "$work/shot.png" ]] || fail "the script's screenshot was not written"
+grep -q 'screenshot' "$work/rec1.txt" && fail "the recording holds a screenshot"
 want=$(end_hash "$work/rec1.txt")
 [[ -n $want ]] || fail "no closing hash in the recording"
 got=$(replay_hash "$work/rec1.txt")
@@ -63,6 +71,7 @@ other=$(replay_hash "$work/rec1.txt" --seed 4243)
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 "$gravok" --documents "$work/docs2" \
   --record "$work/rec2.txt" --script "$work/play.txt" >/dev/null 2>"$work/err" ||
   fail "window recording: status $? $(cat "$work/err")"
+grep -q 'screenshot' "$work/rec2.txt" && fail "the window's recording holds a screenshot"
 want=$(end_hash "$work/rec2.txt")
 [[ -n $want ]] || fail "no closing hash in the window's recording"
 got=$(replay_hash "$work/rec2.txt")

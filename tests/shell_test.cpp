@@ -49,6 +49,14 @@ int count(const nlohmann::json& events, const std::string& kind, const std::stri
   return n;
 }
 
+// File events of one action ("write", "write-failed").
+int actions(const nlohmann::json& events, const std::string& action) {
+  int n = 0;
+  for (const auto& e : events)
+    if (e["kind"] == "file" && e.value("action", "") == action) ++n;
+  return n;
+}
+
 std::vector<std::string> bannerCalls(const nlohmann::json& events) {
   std::vector<std::string> calls;
   for (const auto& e : events)
@@ -357,8 +365,11 @@ TEST(ShellProgress, StoredTextsThatAreNotAPlainCount) {
     for (int k = 1; k <= 9; ++k) EXPECT_EQ(locked(g, k), k > c.unlocked) << k;
     g.wait(3500);
     for (int k = 1; k <= 9; ++k) EXPECT_EQ(pointArmed(g, k), k <= c.unlocked) << k;
-    // A file that was found is never rewritten by reading it.
-    EXPECT_EQ(count(g.events(), "file"), 0);
+    // A file that was found is never rewritten by reading it; a file that could not be made
+    // is told as a failed write.
+    const nlohmann::json events = g.events();
+    EXPECT_EQ(actions(events, "write"), 0);
+    EXPECT_EQ(actions(events, "write-failed"), c.kind == Kind::FolderIsAFile ? 1 : 0);
     if (c.kind == Kind::Text) {
       EXPECT_EQ(slurp(file), c.text);
     }
@@ -373,11 +384,13 @@ TEST(ShellProgress, FailedWriteLeavesTheOldCount) {
   rt::Ms clock = 0;
   rt::EventLog log(clock);
   rt::Files files(docs, log);
-  game::writeProgress(files, 6);
+  EXPECT_FALSE(game::writeProgress(files, 6));
   EXPECT_EQ(slurp(docs / "gravok" / "level.txt"), "4");
-  EXPECT_EQ(count(log.take(), "file"), 0);
+  const nlohmann::json events = log.take();
+  EXPECT_EQ(actions(events, "write"), 0);
+  EXPECT_EQ(actions(events, "write-failed"), 1);
   fs::remove(docs / "gravok" / "level.txt.tmp");
-  game::writeProgress(files, 6);
+  EXPECT_TRUE(game::writeProgress(files, 6));
   EXPECT_EQ(slurp(docs / "gravok" / "level.txt"), "6");
 }
 

@@ -1,10 +1,16 @@
 #pragma once
 
+#include <array>
 #include <memory>
 
 #include "runtime/runtime.h"
 
 namespace game {
+
+// Every sound the game plays, checked when the app starts, so that a damaged sound of a level
+// stops the game at start-up rather than in the middle of play.
+inline constexpr std::array<const char*, 6> kSounds = {"bgSound",      "clickSound",   "crowd",
+                                                       "explodeSound", "nextLevSound", "zombiePain"};
 
 // The app's root: the main controller, set up in its constructor.
 std::shared_ptr<rt::DisplayObject> createMain(rt::Runtime& runtime);

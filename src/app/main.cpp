@@ -6,6 +6,7 @@
 #include "app/about.h"
 #include "app/progress.h"
 #include "app/projected_panel.h"
+#include "app/save_notice.h"
 #include "level/level_controller.h"
 
 namespace game {
@@ -353,7 +354,11 @@ void main::backKey() {
 }
 
 void main::writeProgress(int unlockValue) {
-  game::writeProgress(rt_.files(), unlockValue);
+  std::string why;
+  if (game::writeProgress(rt_.files(), unlockValue, &why)) return;
+  // The win is lost: the player is told, and so is whoever reads the log.
+  rt_.warn("progress could not be saved to " + rt_.files().resolve(kProgressPath).string() + ": " + why);
+  SaveNotice::show(*this);
 }
 
 }  // namespace game

@@ -27,9 +27,11 @@ std::string_view trim(std::string_view s) {
   }
   s.remove_prefix(b);
   // Trailing space: scan forward so that multi-byte marks are recognised from their start.
+  // NUL bytes count as space here: a file system may leave them after the text of a file that
+  // was being written when the machine went down.
   std::size_t end = 0, i = 0;
   while (i < s.size()) {
-    std::size_t n = spaceAt(s, i);
+    std::size_t n = s[i] == '\0' ? 1 : spaceAt(s, i);
     if (n == 0) {
       ++i;
       end = i;
@@ -47,6 +49,8 @@ bool isDigit(char c) {
 }  // namespace
 
 std::optional<double> progressValue(std::string_view text) {
+  // A count is a few digits: a text longer than the reader takes is no count at all.
+  if (text.size() > kProgressReadLimit) return std::nullopt;
   std::string_view t = trim(text);
   if (t.empty()) return 0.0;
   // Sign, digits, an optional fraction; nothing else (no exponent, no hexadecimal).
@@ -75,21 +79,22 @@ int unlockedPoints(std::string_view text) {
 
 std::string readProgress(rt::Files& files) {
   if (!files.exists(kProgressPath)) files.writeDurably(kProgressPath, "1");
-  std::optional<std::string> text = files.read(kProgressPath);
+  // One byte more than a count may have, so that a longer file reads as longer.
+  std::optional<std::string> text = files.read(kProgressPath, kProgressReadLimit + 1);
   return text ? *text : std::string("1");
 }
 
-void writeProgress(rt::Files& files, int unlockValue) {
+bool writeProgress(rt::Files& files, int unlockValue, std::string* error) {
   int u = std::clamp(unlockValue, 1, kPointCount);
   if (files.exists(kProgressPath)) {
-    std::optional<std::string> text = files.read(kProgressPath);
+    std::optional<std::string> text = files.read(kProgressPath, kProgressReadLimit + 1);
     // A file that is there but cannot be read (no read permission, a folder in its place) may
     // hold a greater count than this one: leave it as it is rather than overwrite it blind.
-    if (!text) return;
+    if (!text) return true;
     std::optional<double> stored = progressValue(*text);
-    if (stored && *stored > u) return;
+    if (stored && *stored > u) return true;
   }
-  files.writeDurably(kProgressPath, std::to_string(u));
+  return files.writeDurably(kProgressPath, std::to_string(u), error);
 }
 
 }  // namespace game

@@ -1,7 +1,16 @@
 #include "assets.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -26,7 +35,52 @@ Color parseColor(const std::string& s) {
   return c;
 }
 
-ChildDef parseChild(const nlohmann::json& j) {
+// Containers within containers: far more than any screen needs, few enough that building
+// a clip cannot run out of stack.
+constexpr int kMaxNesting = 32;
+// Positions, sizes, scales and alphas lie within this of zero: the design is 800 x 500.
+constexpr double kMaxMagnitude = 1e6;
+constexpr int kMaxFrames = 1 << 20;
+
+// A number of a clip file, checked before it is converted: a JSON number may be anything,
+// and a conversion out of range is undefined.
+double real(const nlohmann::json& j, const char* key, double fallback, double lo = -kMaxMagnitude,
+            double hi = kMaxMagnitude) {
+  auto it = j.find(key);
+  if (it == j.end()) return fallback;
+  if (!it->is_number()) throw std::runtime_error(std::string("\"") + key + "\" is not a number");
+  const double v = it->get<double>();
+  if (!(v >= lo && v <= hi))
+    throw std::runtime_error(std::string("\"") + key + "\" is out of range (" + it->dump() + ")");
+  return v;
+}
+
+int whole(const nlohmann::json& v, const std::string& what, int lo, int hi) {
+  const bool integral = v.is_number_integer() || (v.is_number_float() && std::isfinite(v.get<double>()) &&
+                                                  std::floor(v.get<double>()) == v.get<double>());
+  if (!integral) throw std::runtime_error("\"" + what + "\" is not a whole number (" + v.dump() + ")");
+  // Compared as doubles: exact for every int, and safe for any value the file holds.
+  const double d = v.is_number_unsigned()  ? static_cast<double>(v.get<std::uint64_t>())
+                   : v.is_number_integer() ? static_cast<double>(v.get<std::int64_t>())
+                                           : v.get<double>();
+  if (d < lo || d > hi) throw std::runtime_error("\"" + what + "\" is out of range (" + v.dump() + ")");
+  return static_cast<int>(d);
+}
+
+int whole(const nlohmann::json& j, const char* key, int fallback, int lo, int hi) {
+  auto it = j.find(key);
+  return it == j.end() ? fallback : whole(*it, key, lo, hi);
+}
+
+const nlohmann::json* list(const nlohmann::json& j, const char* key) {
+  auto it = j.find(key);
+  if (it == j.end()) return nullptr;
+  if (!it->is_array()) throw std::runtime_error(std::string("\"") + key + "\" is not a list");
+  return &*it;
+}
+
+ChildDef parseChild(const nlohmann::json& j, int depth) {
+  if (!j.is_object()) throw std::runtime_error("a child is not an object");
   ChildDef c;
   if (j.contains("image")) {
     c.kind = ChildDef::Kind::Image;
@@ -43,23 +97,27 @@ ChildDef parseChild(const nlohmann::json& j) {
   } else if (j.contains("container")) {
     c.kind = ChildDef::Kind::Container;
     c.name = j.at("container").get<std::string>();
-    const nlohmann::json kids = j.value("children", nlohmann::json::array());
-    for (const auto& k : kids) c.children.push_back(parseChild(k));
+    if (const nlohmann::json* kids = list(j, "children")) {
+      if (depth >= kMaxNesting && !kids->empty())
+        throw std::runtime_error("containers nested deeper than " + std::to_string(kMaxNesting));
+      // Read in place: a copy of a deep tree would itself recurse as deep.
+      for (const auto& k : *kids) c.children.push_back(parseChild(k, depth + 1));
+    }
   } else {
     throw std::runtime_error("a child has none of image, clip, box, text, container");
   }
   c.name = j.value("name", c.name);
-  c.x = j.value("x", 0.0);
-  c.y = j.value("y", 0.0);
-  c.w = j.value("w", 0.0);
-  c.h = j.value("h", 0.0);
-  c.scaleX = j.value("scaleX", 1.0);
-  c.scaleY = j.value("scaleY", 1.0);
-  c.alpha = j.value("alpha", 1.0);
+  c.x = real(j, "x", 0.0);
+  c.y = real(j, "y", 0.0);
+  c.w = real(j, "w", 0.0);
+  c.h = real(j, "h", 0.0);
+  c.scaleX = real(j, "scaleX", 1.0);
+  c.scaleY = real(j, "scaleY", 1.0);
+  c.alpha = real(j, "alpha", 1.0);
   c.visible = j.value("visible", true);
-  if (j.contains("frames")) {
-    c.from = j.at("frames").at(0).get<int>();
-    c.to = j.at("frames").at(1).get<int>();
+  if (const nlohmann::json* frames = list(j, "frames")) {
+    c.from = whole(frames->at(0), "frames", -kMaxFrames, kMaxFrames);
+    c.to = whole(frames->at(1), "frames", -kMaxFrames, 1 << 30);
   }
   if (c.kind == ChildDef::Kind::Box) {
     if (j.contains("fill")) c.fill = parseColor(j.at("fill").get<std::string>());
@@ -67,7 +125,7 @@ ChildDef parseChild(const nlohmann::json& j) {
   }
   if (c.kind == ChildDef::Kind::Text) {
     c.format.font = j.value("font", std::string("Arial"));
-    c.format.size = j.value("size", 12);
+    c.format.size = whole(j, "size", 12, 1, 1000);
     c.format.bold = j.value("bold", false);
     c.format.center = j.value("center", false);
     c.format.color = parseColor(j.value("color", std::string("#000000")));
@@ -75,14 +133,33 @@ ChildDef parseChild(const nlohmann::json& j) {
   return c;
 }
 
+// A file the game will read later: it must be there, be a regular file and open for reading
+// now, so that a fault is found at start-up with the file named, not in the middle of a game.
+void requireReadable(const fs::path& file, const std::string& what, const std::string& usedBy = "") {
+  const std::string named = what + " " + file.string() + usedBy;
+  std::error_code ec;
+  const fs::file_status st = fs::status(file, ec);
+  if (!fs::exists(st)) throw std::runtime_error("missing " + named);
+  if (!fs::is_regular_file(st)) throw std::runtime_error(named + " is not a regular file");
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error(named + " cannot be read: " + std::strerror(errno));
+  ::close(fd);
+}
+
 void checkImages(const AssetLibrary& lib, const std::string& cls, const std::vector<ChildDef>& kids) {
   for (const auto& c : kids) {
-    if (c.kind == ChildDef::Kind::Image && !fs::exists(lib.artFile(c.ref)))
-      throw std::runtime_error("missing art file " + lib.artFile(c.ref).string() + " (used by clip " + cls +
-                               ")");
+    if (c.kind == ChildDef::Kind::Image)
+      requireReadable(lib.artFile(c.ref), "art file", " (used by clip " + cls + ")");
     if (c.kind == ChildDef::Kind::Clip && !lib.hasClip(c.ref))
       throw std::runtime_error("clip " + cls + " uses unknown clip class " + c.ref);
     checkImages(lib, cls, c.children);
+  }
+}
+
+void clipsUsed(const std::vector<ChildDef>& kids, std::vector<std::string>& out) {
+  for (const auto& c : kids) {
+    if (c.kind == ChildDef::Kind::Clip) out.push_back(c.ref);
+    clipsUsed(c.children, out);
   }
 }
 
@@ -106,31 +183,62 @@ AssetLibrary::AssetLibrary(fs::path root) : root_(std::move(root)) {
   std::error_code ec;
   if (!fs::is_directory(root_ / "clips", ec))
     throw std::runtime_error("asset folder not found: " + (root_ / "clips").string());
+  std::map<std::string, fs::path> files;  // the file of each class, for messages
   for (const auto& entry : fs::directory_iterator(root_ / "clips")) {
     if (entry.path().extension() != ".json") continue;
-    std::ifstream in(entry.path());
-    nlohmann::json j;
     try {
+      requireReadable(entry.path(), "clip file");
+      std::ifstream in(entry.path());
+      nlohmann::json j;
       in >> j;
+      if (!j.is_object()) throw std::runtime_error("not a JSON object");
       ClipDef d;
       d.cls = j.value("class", entry.path().stem().string());
-      d.frames = std::max(1, j.value("frames", 1));
-      d.fps = j.value("fps", 30.0);
+      d.frames = std::max(1, whole(j, "frames", 1, 0, kMaxFrames));
+      d.fps = real(j, "fps", 30.0, -1e3, 1e3);
       if (d.fps <= 0) d.fps = 30;
+      // Slower than a frame a minute would overflow the time of the next step.
+      if (d.fps < 1.0 / 60) throw std::runtime_error("\"fps\" is out of range (" + j.at("fps").dump() + ")");
       d.autoplay = j.value("autoplay", d.frames > 1);
-      // Named locals: a temporary json would die before the loop over its items ends.
-      const nlohmann::json labels = j.value("labels", nlohmann::json::object());
-      const nlohmann::json stops = j.value("stops", nlohmann::json::array());
-      const nlohmann::json kids = j.value("children", nlohmann::json::array());
-      for (const auto& [k, v] : labels.items()) d.labels[k] = v.get<int>();
-      for (const auto& s : stops) d.stops.insert(s.get<int>());
-      for (const auto& c : kids) d.children.push_back(parseChild(c));
+      if (auto it = j.find("labels"); it != j.end())
+        for (const auto& [k, v] : it->items()) d.labels[k] = whole(v, "labels", -kMaxFrames, kMaxFrames);
+      if (const nlohmann::json* stops = list(j, "stops"))
+        for (const auto& v : *stops) d.stops.insert(whole(v, "stops", -kMaxFrames, kMaxFrames));
+      if (const nlohmann::json* kids = list(j, "children"))
+        for (const auto& c : *kids) d.children.push_back(parseChild(c, 1));
+      files[d.cls] = entry.path();
       clips_[d.cls] = std::move(d);
     } catch (const std::exception& e) {
       throw std::runtime_error("broken clip file " + entry.path().string() + ": " + e.what());
     }
   }
   for (const auto& [cls, d] : clips_) checkImages(*this, cls, d.children);
+  // A clip builds the clips it contains when it is made: one that contains itself, through
+  // any number of others, would never finish being made.
+  enum class Mark { Unseen, Open, Done };
+  std::map<std::string, Mark> marks;
+  std::vector<std::string> path;
+  std::function<void(const std::string&)> visit = [&](const std::string& cls) {
+    Mark& m = marks[cls];
+    if (m == Mark::Done) return;
+    if (m == Mark::Open) {
+      std::string chain;
+      for (auto it = std::find(path.begin(), path.end(), cls); it != path.end(); ++it) chain += *it + " > ";
+      throw std::runtime_error("broken clip file " + files[cls].string() + ": clip " + cls +
+                               " contains itself (" + chain + cls + ")");
+    }
+    m = Mark::Open;
+    path.push_back(cls);
+    std::vector<std::string> used;
+    clipsUsed(clips_.at(cls).children, used);
+    for (const auto& u : used) visit(u);
+    path.pop_back();
+    marks[cls] = Mark::Done;
+  };
+  for (const auto& [cls, d] : clips_) visit(cls);
+  // A font that is missing gives way to the system's; one that is there must be readable.
+  for (bool bold : {false, true})
+    if (fs::exists(fs::symlink_status(fontFile(bold), ec))) requireReadable(fontFile(bold), "font file");
 }
 
 const ClipDef& AssetLibrary::clip(const std::string& cls) const {
@@ -151,9 +259,7 @@ fs::path AssetLibrary::fontFile(bool bold) const {
 }
 
 void AssetLibrary::requireSound(const std::string& sound) const {
-  std::error_code ec;
-  if (!fs::is_regular_file(soundFile(sound), ec))
-    throw std::runtime_error("missing sound file " + soundFile(sound).string());
+  requireReadable(soundFile(sound), "sound file");
 }
 
 }  // namespace rt

@@ -44,8 +44,9 @@ class AssetLibrary {
   // ../share/gravok/assets), then the source tree the program was built from.
   static std::filesystem::path locate(const std::filesystem::path& executable);
 
-  // Reads every clip file and checks that each art file and sound it needs exists.
-  // Throws std::runtime_error naming the first missing or broken file.
+  // Reads every clip file and checks it (numbers in range, no clip that contains itself,
+  // containers nested at most a few dozen deep), and that each art file and font it needs is a
+  // readable regular file. Throws std::runtime_error naming the first missing or broken file.
   explicit AssetLibrary(std::filesystem::path root);
 
   const ClipDef& clip(const std::string& cls) const;  // throws for an unknown class
@@ -54,7 +55,7 @@ class AssetLibrary {
   std::filesystem::path artFile(const std::string& image) const;
   std::filesystem::path soundFile(const std::string& sound) const;
   std::filesystem::path fontFile(bool bold) const;
-  // Throws when a sound named by game code has no file.
+  // Throws when a sound named by game code is not a readable regular file.
   void requireSound(const std::string& sound) const;
 
  private:

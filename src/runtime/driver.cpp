@@ -115,18 +115,27 @@ Driver::Step Driver::execute(const std::string& raw, int lineNo) {
   args = args.substr(0, args.find_last_not_of(" \t\r") + 1);
 
   if (cmd == "wait") {
-    if (auto ms = plainNumber(args, 18)) return {Step::Wait, *ms};
-    const std::string rest(args);
-    long long ms = 0;
-    try {
-      std::size_t used = 0;
-      ms = std::stoll(rest, &used);
-      if (used != rest.size() || ms < 0) throw std::invalid_argument("bad");
-    } catch (const std::exception&) {
-      error("wait needs a whole number of milliseconds", lineNo);
+    std::optional<long long> ms = plainNumber(args, 18);
+    if (!ms) {
+      const std::string rest(args);
+      try {
+        std::size_t used = 0;
+        ms = std::stoll(rest, &used);
+        if (used != rest.size() || *ms < 0) throw std::invalid_argument("bad");
+      } catch (const std::exception&) {
+        error("wait needs a whole number of milliseconds", lineNo);
+        return {};
+      }
+    }
+    // The clock stops at its limit: a wait past it is refused whole rather than cut short,
+    // so that the time a script asked for is the time that passed.
+    if (*ms > Runtime::kClockLimit - rt_.now()) {
+      error("wait " + std::to_string(*ms) + " would take the clock past its limit of " +
+                std::to_string(Runtime::kClockLimit) + " ms",
+            lineNo);
       return {};
     }
-    return {Step::Wait, ms};
+    return {Step::Wait, *ms};
   }
   if (cmd == "key") {
     if (auto code = plainNumber(args, 9)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iostream>
 #include <limits>
 
 #include "draw_planner.h"
@@ -485,6 +486,10 @@ void Runtime::pointerCancel() {
 // 53 random bits: the same numbers from the same seed with every standard library.
 double Runtime::random() {
   return static_cast<double>(rng_() >> 11) * 0x1.0p-53;
+}
+
+void Runtime::warn(const std::string& line) {
+  std::cerr << "gravok: " << line << '\n';
 }
 
 void Runtime::exit() {

@@ -102,13 +102,15 @@ class Files {
   std::filesystem::path resolve(std::string_view rel) const;
   bool exists(std::string_view rel) const;
   std::optional<std::uintmax_t> size(std::string_view rel) const;
-  // The whole file as text; nothing when it cannot be read.
-  std::optional<std::string> read(std::string_view rel) const;
+  // The file's text, at most its first `limit` bytes; nothing when it is not a readable
+  // regular file.
+  std::optional<std::string> read(std::string_view rel, std::size_t limit = SIZE_MAX) const;
   // Creates missing folders, empties the file and writes `text`. False on any failure.
   bool write(std::string_view rel, const std::string& text);
   // The same, but the file always holds either its old or its new content: the text goes to a
-  // temporary file in the same folder, is flushed and synced, and replaces the old file.
-  bool writeDurably(std::string_view rel, const std::string& text);
+  // temporary file in the same folder, is flushed and synced, and replaces the old file. A
+  // failure is logged as a "write-failed" file event and its reason is left in `error`.
+  bool writeDurably(std::string_view rel, const std::string& text, std::string* error = nullptr);
 
   // The desktop's documents folder: XDG_DOCUMENTS_DIR (from the environment or
   // ~/.config/user-dirs.dirs; empty or relative counts as unset), else ~/Documents, else ~.
@@ -298,6 +300,9 @@ class Runtime {
   double random();  // uniform in [0, 1)
   void exit();
   bool exitRequested() const { return exit_; }
+  // One line on standard error, "gravok: " and `line`: for a fault the player should know of
+  // that does not stop the game.
+  void warn(const std::string& line);
 
   // Drawing. Objects with cacheAsBitmap are drawn through the renderer's layers; drawing that
   // lies wholly off the stage is left out. Each frame is planned from the whole tree and

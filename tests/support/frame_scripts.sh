@@ -7,7 +7,9 @@ out=${1:?usage: frame_scripts.sh OUT WON_LEVEL_SCRIPT GRAVOK_FUZZ SEED...}
 won=${2:?}
 fuzz=${3:?}
 shift 3
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+# Leaks are looked for in the game's own code; system libraries' known ones are suppressed.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan.supp:print_suppressions=0}
 mkdir -p "$out"
 # Level 3: a walker on the board and a power-up under a brick.
 "$won" 3 3 >"$out/won.txt.new"

@@ -211,7 +211,9 @@ class Invariants {
     if (events.size() < seenEvents_) seenEvents_ = 0;  // the log was taken in between
     for (std::size_t k = seenEvents_; k < events.size(); ++k) {
       const auto& e = events[k];
-      if (e.value("kind", "") != "file" || e.value("path", "") != game::kProgressPath) continue;
+      if (e.value("kind", "") != "file" || e.value("action", "") != "write" ||
+          e.value("path", "") != game::kProgressPath)
+        continue;
       const std::string content = e.value("content", "");
       const int d = digit(content);
       if (d == 0) broken_.push_back("the progress file was written as \"" + content + "\"");

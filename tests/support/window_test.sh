@@ -4,8 +4,25 @@
 # another size than 1280 x 800; `work` is its scratch folder.
 
 export SDL_AUDIODRIVER=dummy
-# X and GL libraries keep allocations to the end of the process; leaks are the unit tests' job.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+# Leaks are looked for in the game's own code; system libraries' known ones are suppressed.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan.supp:print_suppressions=0}
+# SDL opens the GL libraries when it makes a window and closes them as it ends: what they still
+# held would be told as leaks of no known library. Loaded from the start, they stay, and their
+# memory is seen to be theirs. (The sanitizer's runtime then no longer comes first: allowed.)
+# Only the game is started so: "${gravok_env[@]}" "$gravok" ...
+gravok_env=(env)
+gl_libs=()
+for lib in libGL.so.1 libGLX_mesa.so.0; do
+  path=$(/sbin/ldconfig -p 2>/dev/null | awk -v l="$lib" '$1 == l && /x86-64|64bit/ { print $NF; exit }')
+  [[ -n $path ]] && gl_libs+=("$path")
+done
+if ((${#gl_libs[@]} > 0)); then
+  dri=$(dirname "${gl_libs[0]}")/dri/swrast_dri.so
+  [[ -f $dri ]] && gl_libs+=("$dri")
+  gravok_env+=("LD_PRELOAD=$(IFS=:; echo "${gl_libs[*]}")${LD_PRELOAD:+:$LD_PRELOAD}"
+    "ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0")
+fi
 
 work=$(mktemp -d)
 xvfb=""
@@ -57,7 +74,7 @@ fi
 start_game() {
   mkfifo "$work/commands"
   mkdir -p "$work/documents"
-  "$gravok" --documents "$work/documents" "$@" --script "$work/commands" >"$work/out" 2>"$work/err" &
+  "${gravok_env[@]}" "$gravok" --documents "$work/documents" "$@" --script "$work/commands" >"$work/out" 2>"$work/err" &
   game=$!
   # Read-write: opening never blocks, and the game sees no end of input until we close it.
   exec 4<>"$work/commands"

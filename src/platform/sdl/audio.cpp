@@ -110,6 +110,8 @@ std::unique_ptr<SdlAudio::Sound> SdlAudio::load(const std::string& path, std::si
   Uint32 bytes = 0;
   if (SDL_LoadWAV(path.c_str(), &spec, &data, &bytes) == nullptr) return nullptr;
   std::unique_ptr<Uint8, decltype(&SDL_FreeWAV)> owned(data, &SDL_FreeWAV);
+  // An empty data chunk is a sound of no length: it plays as silence.
+  if (data == nullptr || bytes < 2) return sound;
   SDL_AudioCVT cvt;
   const int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 1, kRate);
   if (built < 0) return nullptr;
@@ -121,7 +123,7 @@ std::unique_ptr<SdlAudio::Sound> SdlAudio::load(const std::string& path, std::si
   if (built > 0 && SDL_ConvertAudio(&cvt) != 0) return nullptr;
   const std::size_t outBytes = built > 0 ? static_cast<std::size_t>(cvt.len_cvt) : bytes;
   sound->samples.resize(outBytes / 2);
-  std::memcpy(sound->samples.data(), buffer.data(), sound->samples.size() * 2);
+  if (!sound->samples.empty()) std::memcpy(sound->samples.data(), buffer.data(), sound->samples.size() * 2);
   sound->length = sound->samples.size();
   return sound;
 }

@@ -1,5 +1,13 @@
 #include "platform/sdl/canvas.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/sdl_ptrs.h"
 
@@ -57,8 +65,37 @@ rt::Color Canvas::pixel(int x, int y) const {
 
 bool Canvas::savePng(const std::filesystem::path& file, std::string& error) const {
   SDL_RenderFlush(impl_->software.get());
-  if (IMG_SavePNG(impl_->surface.get(), file.c_str()) != 0) {
+  // Only ever a regular file of our own: the picture goes to a new file beside the target,
+  // which then takes the target's name. Nothing is written through a link, and a FIFO or a
+  // device at that name is refused rather than opened (which could block for ever).
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+    error = "cannot write " + file.string() + ": not a regular file";
+    return false;
+  }
+  std::string staged = file.string() + ".XXXXXX";
+  const int fd = ::mkstemp(staged.data());
+  if (fd < 0) {
+    error = "cannot write " + file.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  ::fchmod(fd, 0644);
+  std::FILE* out = ::fdopen(fd, "wb");
+  SDL_RWops* rw = out ? SDL_RWFromFP(out, SDL_TRUE) : nullptr;
+  if (rw == nullptr) {
     error = sdlError("cannot write " + file.string());
+    out ? std::fclose(out) : ::close(fd);
+    ::unlink(staged.c_str());
+    return false;
+  }
+  if (IMG_SavePNG_RW(impl_->surface.get(), rw, 1) != 0) {
+    error = sdlError("cannot write " + file.string());
+    ::unlink(staged.c_str());
+    return false;
+  }
+  if (::rename(staged.c_str(), file.c_str()) != 0) {
+    error = "cannot write " + file.string() + ": " + std::strerror(errno);
+    ::unlink(staged.c_str());
     return false;
   }
   return true;

@@ -83,6 +83,11 @@ struct ScriptQueue {
     std::lock_guard lock(mutex);
     return lines.empty();
   }
+  // Every line was read and carried out: the script is over.
+  bool drained() {
+    std::lock_guard lock(mutex);
+    return ended && lines.empty();
+  }
 };
 
 class ScriptReader {
@@ -324,12 +329,15 @@ int runWindow(rt::Runtime& rt, const rt::AssetLibrary& assets, const WindowConfi
 
   for (;;) {
     double until = loop.wakeAt();
-    if (reader && !reader->queue().empty()) until = std::min(until, scriptResumeAt);
+    if (reader && (!reader->queue().empty() || reader->queue().drained()))
+      until = std::min(until, scriptResumeAt);
     SDL_Event e;
     for (bool have = waitEvent(e, until); have; have = SDL_PollEvent(&e) != 0)
       if (!loop.handle(e, realMs())) return 0;
     if (!runScript()) return 0;
     if (ended()) return 0;
+    // As headless: the end of the script's input, once its last wait has passed, ends the run.
+    if (reader && reader->queue().drained() && realMs() >= scriptResumeAt) return 0;
     const double now = realMs();
     if (now >= loop.wakeAt()) loop.frame(now);
     if (ended()) return 0;
