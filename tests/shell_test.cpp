@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/about.h"
+#include "app/app.h"
 #include "app/main.h"
 #include "app/progress.h"
 #include "app/projected_panel.h"
@@ -763,3 +764,12 @@ TEST(ShellSwingIn, FlatAtTheEndOfTheIntro) {
 }
 
 }  // namespace
+
+TEST(Sounds, EverySoundThatShipsIsCheckedAtStartUp) {
+  // A sound added to the game but not to the list would be found damaged only when it plays.
+  std::set<std::string> shipped, checked(game::kSounds.begin(), game::kSounds.end());
+  for (const auto& e : std::filesystem::directory_iterator(GRAVOK_TEST_ASSETS "/sounds"))
+    if (e.path().extension() == ".wav" || e.path().extension() == ".ogg")
+      shipped.insert(e.path().stem().string());
+  EXPECT_EQ(shipped, checked);
+}

@@ -9,8 +9,9 @@ namespace game {
 
 // Every sound the game plays, checked when the app starts, so that a damaged sound of a level
 // stops the game at start-up rather than in the middle of play.
-inline constexpr std::array<const char*, 6> kSounds = {"bgSound",      "clickSound",   "crowd",
-                                                       "explodeSound", "nextLevSound", "zombiePain"};
+inline constexpr std::array<const char*, 11> kSounds = {
+    "bgSound",      "blastedSting", "caughtSting", "clickSound",  "clockTick", "crowd",
+    "explodeSound", "nextLevSound", "shotSting",   "timeUpSting", "zombiePain"};
 
 // The app's root: the main controller, set up in its constructor.
 std::shared_ptr<rt::DisplayObject> createMain(rt::Runtime& runtime);
