@@ -204,6 +204,7 @@ int main(int argc, char** argv) {
     }
     platform::WindowConfig cfg;
     cfg.script = script;
+    if (!script) runtime.log().keep(false);  // only the driver ever reads it
     if (args.checkFrames) {
       if (!script) usageError("--check-frames needs a --script");
       cfg.checkFrames = *args.checkFrames;

@@ -28,6 +28,12 @@ using Ms = std::int64_t;
 class EventLog {
  public:
   explicit EventLog(const Ms& clock) : clock_(clock) {}
+  // Events are kept until taken; where nothing will ever take them (a window with no script),
+  // they are not kept at all, so a long session does not grow without bound.
+  void keep(bool kept) {
+    kept_ = kept;
+    if (!kept_) events_.clear();
+  }
   void add(nlohmann::json event);
   nlohmann::json take();
   const std::vector<nlohmann::json>& pending() const { return events_; }
@@ -35,6 +41,7 @@ class EventLog {
  private:
   const Ms& clock_;
   std::vector<nlohmann::json> events_;
+  bool kept_ = true;
 };
 
 enum class PermissionStatus { Granted, Denied, Unknown };

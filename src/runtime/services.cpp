@@ -14,6 +14,7 @@
 namespace rt {
 
 void EventLog::add(nlohmann::json event) {
+  if (!kept_) return;
   event["t"] = clock_;
   events_.push_back(std::move(event));
 }
