@@ -92,7 +92,7 @@ assets_case "truncated clip file" clips/brick.json truncate
 assets_case "clip file of garbage" clips/touchController.json garbage
 assets_case "missing art file" art/brick_wall.svg delete
 assets_case "missing start-up sound" sounds/clickSound.wav delete
-assets_case "missing level sound" sounds/crowd.wav delete
+assets_case "missing level sound" sounds/crowd.ogg delete
 
 # --- A documents folder that cannot be made: the game plays on with level 1.
 run "$gravok" --headless --documents /proc/forbidden/x --script "$work/play.txt"

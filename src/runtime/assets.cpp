@@ -144,6 +144,10 @@ fs::path AssetLibrary::artFile(const std::string& image) const {
   return root_ / "art" / (image + ".svg");
 }
 fs::path AssetLibrary::soundFile(const std::string& sound) const {
+  // Long sounds are Ogg Vorbis, short ones WAV (tools/sfxgen chooses by length).
+  fs::path ogg = root_ / "sounds" / (sound + ".ogg");
+  std::error_code ec;
+  if (fs::is_regular_file(ogg, ec)) return ogg;
   return root_ / "sounds" / (sound + ".wav");
 }
 fs::path AssetLibrary::fontFile(bool bold) const {
@@ -153,7 +157,8 @@ fs::path AssetLibrary::fontFile(bool bold) const {
 void AssetLibrary::requireSound(const std::string& sound) const {
   std::error_code ec;
   if (!fs::is_regular_file(soundFile(sound), ec))
-    throw std::runtime_error("missing sound file " + soundFile(sound).string());
+    throw std::runtime_error("missing sound file " + (root_ / "sounds" / (sound + ".ogg")).string() + " or " +
+                             (root_ / "sounds" / (sound + ".wav")).string());
 }
 
 }  // namespace rt
