@@ -13,7 +13,7 @@ if [[ ${1:-} == --cached-only ]]; then
   deps=$(tools/web/build-deps.sh --check) || exit 3
 else
   source tools/setup.sh
-  gravok_install_packages cmake ninja-build nlohmann-json3-dev emscripten dpkg-dev librsvg2-bin
+  gravok_install_packages cmake ninja-build nlohmann-json3-dev libstb-dev emscripten dpkg-dev librsvg2-bin brotli
   deps=$(tools/web/build-deps.sh)
 fi
 

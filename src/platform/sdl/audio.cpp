@@ -295,6 +295,7 @@ void SdlAudio::callback(void* self, std::uint8_t* stream, int bytes) {
 }
 
 void SdlAudio::mix(std::int16_t* out, int count) {
+  mixed_.fetch_add(static_cast<std::uint64_t>(std::max(count, 0)), std::memory_order_relaxed);
   // Sums in 32 bits, then clips: several loud sounds at once saturate rather than wrap.
   std::int32_t sum[kCallbackSamples];
   std::int16_t read[kCallbackSamples];

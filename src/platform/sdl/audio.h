@@ -9,6 +9,7 @@
 // give no handle and nothing is printed.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -45,6 +46,8 @@ class SdlAudio final : public rt::AudioBackend {
   // Mixes `count` samples of everything playing into `out` (what the device's thread calls;
   // public so that tests can mix without a device).
   void mix(std::int16_t* out, int count);
+  // Samples mixed so far: still while the sound is paused.
+  std::uint64_t mixed() const { return mixed_.load(std::memory_order_relaxed); }
 
   // A sound as the mixer holds it: its samples in memory, or where they lie in its file.
   struct Sound {
@@ -90,6 +93,7 @@ class SdlAudio final : public rt::AudioBackend {
   std::uint32_t device_ = 0;
   bool subsystem_ = false;
   int nextPlayback_ = 0;
+  std::atomic<std::uint64_t> mixed_{0};
   std::array<Voice, kVoices> voices_;
   std::map<std::string, std::unique_ptr<Sound>> sounds_;  // null: the file could not be loaded
 };
