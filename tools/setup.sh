@@ -8,6 +8,11 @@ GRAVOK_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev 
 # reads the screen back from the X server with xwd; the format test runs clang-format over the
 # sources.
 GRAVOK_TEST_PACKAGES=(xvfb xdotool libxtst6 python3 x11-apps clang-format)
+# The browser version (tools/web/build.sh): emscripten, the tools that fetch and unpack Debian's
+# sources of SDL for it, the icons' rasteriser, the precompression of its files. Its test
+# (tests/web) drives it in chromium through playwright-core, which npm installs.
+GRAVOK_WEB_PACKAGES=(cmake ninja-build nlohmann-json3-dev libstb-dev emscripten dpkg-dev librsvg2-bin brotli python3)
+GRAVOK_WEB_TEST_PACKAGES=(chromium nodejs npm)
 
 # Installs those of the named packages that are not installed yet.
 gravok_install_packages() {

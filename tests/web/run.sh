@@ -2,7 +2,8 @@
 # The browser build played in headless chromium on a phone-sized touch screen. Skips (status 0,
 # one "skipped" line) when there is no chromium or no web version to test. The web version is
 # brought up to date first when emscripten and the browser builds of SDL are already there;
-# they are never built from scratch here (./play web does that once).
+# they are never built from scratch here (./play web and ./test do that once). With
+# GRAVOK_WEB_REQUIRED=1 (./test sets it) nothing may be missing: a skip is a failure.
 # Usage: tests/web/run.sh [SITE_DIR]   (a given folder is tested as it is; default: build/web/site)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -10,6 +11,10 @@ root=$(cd "$here/../.." && pwd)
 site=${1:-}
 
 skip() {
+  if [[ ${GRAVOK_WEB_REQUIRED:-} == 1 ]]; then
+    echo "web test: FAILED: $*" >&2
+    exit 1
+  fi
   echo "web test: skipped ($*)"
   exit 0
 }

@@ -13,7 +13,7 @@ if [[ ${1:-} == --cached-only ]]; then
   deps=$(tools/web/build-deps.sh --check) || exit 3
 else
   source tools/setup.sh
-  gravok_install_packages cmake ninja-build nlohmann-json3-dev libstb-dev emscripten dpkg-dev librsvg2-bin brotli
+  gravok_install_packages "${GRAVOK_WEB_PACKAGES[@]}"
   deps=$(tools/web/build-deps.sh)
 fi
 
