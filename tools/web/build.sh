@@ -7,6 +7,11 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 cd "$root"
+# One build at a time: ./test starts one beside its debug build, and its test of the site waits
+# here for that one to end (and then finds everything up to date).
+mkdir -p build
+exec 9>build/.web-build.lock
+flock 9
 
 if [[ ${1:-} == --cached-only ]]; then
   command -v emcc >/dev/null || exit 3
