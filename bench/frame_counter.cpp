@@ -8,7 +8,8 @@
 //   3 x 64 bytes of text, noted at the first present: the renderer SDL picked (with OpenGL's
 //   own renderer name when it is OpenGL), then the SDL_RENDER_DRIVER and the
 //   SDL_FRAMEBUFFER_ACCELERATION hints as SDL sees them (set by the user or by the program);
-//   a ring of kRing entries, present n at n % kRing: u64 CLOCK_MONOTONIC (ns) right after the
+//   a ring of kRing entries, present n at n % kRing (SDL_RenderPresent, or a window surface
+//   updated in parts): u64 CLOCK_MONOTONIC (ns) right after the
 //   present returned, then i32 renderer output width and height, and i32 window width and
 //   height, as they were at that present, then u64 a hash of the picture presented (read back
 //   after the time was taken, only when GRAVOK_BENCH_PICTURES is set, since reading it costs
@@ -117,10 +118,10 @@ std::uint64_t monotonicNs() {
 
 }  // namespace
 
-extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
-  using PresentFn = void (*)(SDL_Renderer*);
-  static const PresentFn real = reinterpret_cast<PresentFn>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
-  if (real != nullptr) real(renderer);
+namespace {
+
+// A frame has just gone out to the display through `renderer`.
+void noteFrame(SDL_Renderer* renderer) {
   Counts* c = counts();
   if (c == nullptr) return;
   const std::uint64_t now = monotonicNs();
@@ -140,4 +141,24 @@ extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
   const std::uint64_t n = c->frames.load(std::memory_order_relaxed);
   c->ring[n % kRing] = p;
   c->frames.store(n + 1, std::memory_order_release);
+}
+
+}  // namespace
+
+extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
+  using PresentFn = void (*)(SDL_Renderer*);
+  static const PresentFn real = reinterpret_cast<PresentFn>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
+  if (real != nullptr) real(renderer);
+  noteFrame(renderer);
+}
+
+// A software renderer's frame may go out as only the parts of its window surface it drew
+// again; SDL's own present goes to its surface inside the library and is not seen here twice.
+extern "C" int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const void* rects, int count) {
+  using UpdateFn = int (*)(SDL_Window*, const void*, int);
+  static const UpdateFn real = reinterpret_cast<UpdateFn>(dlsym(RTLD_NEXT, "SDL_UpdateWindowSurfaceRects"));
+  const int status = real != nullptr ? real(window, rects, count) : -1;
+  static const auto rendererOf = sdl<SDL_Renderer* (*)(SDL_Window*)>("SDL_GetRenderer");
+  if (SDL_Renderer* r = rendererOf != nullptr ? rendererOf(window) : nullptr) noteFrame(r);
+  return status;
 }

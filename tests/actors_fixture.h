@@ -110,7 +110,7 @@ struct Board {
 
   bool keyboardArmed() { return g.runtime.hasKeyListener(figure().keyListenerKey()); }
   bool padArmed(const std::string& button) {
-    return lc->_touchController->getChildByName(button)->armed(rt::TapKind::Click, "keyControl");
+    return lc->_touchController->getChildByName(button)->armed(rt::TapKind::Press, "keyControl");
   }
 
   // Taps a touch pad button where it is drawn.

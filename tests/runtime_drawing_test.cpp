@@ -265,7 +265,7 @@ TEST_F(Drawing, ARendererThatKeepsItsPictureGetsOnlyWhatChanged) {
   EXPECT_EQ(frame(), (Calls{"clip 100,100 80x50", "image walker", "begin 0 show", "end", "unclip"}));
   // Apart, they are two parts; where it was, only what lies there now.
   walker->x = 500;
-  EXPECT_EQ(frame(), (Calls{"clip 130,100 50x50", "begin 0 show", "end", "clip 500,100 50x50", "image walker",
+  EXPECT_EQ(frame(), (Calls{"clip 500,100 50x50", "image walker", "begin 0 show", "end", "clip 130,100 50x50",
                             "begin 0 show", "end", "unclip"}));
 
   // A frame for another renderer, then this one again: it cannot know what that one showed.
@@ -291,8 +291,27 @@ TEST_F(Drawing, WithoutLayerPicturesOnlyTheCallsTouchingAChangeAreSent) {
   // From where no tile lies to where it overlaps two of the eight: only those two are sent.
   walker->x = 10;
   walker->y = 40;
-  EXPECT_EQ(frame(), (Calls{"clip 0,100 50x50", "clip 10,40 50x50", "image tile0", "image tile1",
-                            "image walker", "unclip"}));
+  EXPECT_EQ(frame(), (Calls{"clip 10,40 50x50", "image tile0", "image tile1", "image walker",
+                            "clip 0,100 50x50", "unclip"}));
+}
+
+TEST_F(Drawing, WhatComesGoesOrChangesPlaceInTheOrderIsDrawnInPartsToo) {
+  // A shot fired, gone again, a bomb laid beneath the figure: frames with more or fewer calls
+  // than the last, or the same ones in another order, are still drawn only where they differ.
+  out.keeps = true;
+  out.makes = false;
+  for (int i = 0; i < 8; ++i) add("tile" + std::to_string(i), 50.0 * i, 0, true);
+  auto walker = add("walker", 300, 100, false);
+  frame();
+  auto shot = add("shot", 110, 0, false, 10);
+  EXPECT_EQ(frame(), (Calls{"clip 110,0 10x10", "image tile2", "image shot", "unclip"}));
+  root->removeChild(shot.get());
+  EXPECT_EQ(frame(), (Calls{"clip 110,0 10x10", "image tile2", "unclip"}));
+  auto bomb = add("bomb", 300, 100, false);
+  EXPECT_EQ(frame(), (Calls{"clip 300,100 50x50", "image walker", "image bomb", "unclip"}));
+  root->moveToTop(walker.get());
+  EXPECT_EQ(frame(), (Calls{"clip 300,100 50x50", "image bomb", "image walker", "unclip"}));
+  EXPECT_EQ(frame(), Calls{});
 }
 
 TEST_F(Drawing, AfterAFrameDrawnInPartsAllArtStillShownIsToldAsKept) {

@@ -10,6 +10,7 @@ namespace game {
 namespace {
 
 constexpr const char* kPadButtons[] = {"putBomb", "up", "down", "left", "righte"};
+constexpr const char* kPadArrows[] = {"up", "down", "left", "righte"};
 constexpr const char* kPadHandler = "keyControl";
 constexpr rt::Ms kRearmMs = 400;
 constexpr rt::Ms kBombBlockMs = 3200;
@@ -71,7 +72,8 @@ void playerA::arm() {
     if (!button) continue;
     // A tap on the art inside a button must report the button itself.
     button->mouseChildren = false;
-    button->on(rt::TapKind::Click, kPadHandler, weak_from_this(),
+    // A pad button acts as the finger goes down, as a game pad's does: held, it walks on.
+    button->on(rt::TapKind::Press, kPadHandler, weak_from_this(),
                [this](const rt::TapEvent& e) { keyControl(e); });
   }
 }
@@ -83,7 +85,7 @@ void playerA::dropKeyboard() {
 void playerA::disarm() {
   dropKeyboard();
   for (const char* name : kPadButtons)
-    if (rt::DisplayObject* button = level_.padButton(name)) button->off(rt::TapKind::Click, kPadHandler);
+    if (rt::DisplayObject* button = level_.padButton(name)) button->off(rt::TapKind::Press, kPadHandler);
 }
 
 void playerA::KeyDown(int keyCode) {
@@ -220,6 +222,27 @@ void playerA::reactivateENTER_FRAME() {
   if (!level_._playerATRAIESTE) return;
   key_left = key_right = key_up = key_down = space_down = false;
   arm();
+  walkOn();
+}
+
+void playerA::walkOn() {
+  // An arrow still held (a key, the last pressed of them, else a pad button under the finger)
+  // is a press at this re-arm: held, the figure walks a step per re-arm. A held bomb key or
+  // button laid its one bomb when it went down.
+  if (const int code = runtime().lastHeld({37, 38, 39, 40}); code != 0 && hasKeyboard()) {
+    KeyDown(code);
+    return;
+  }
+  rt::DisplayObject* finger = runtime().pressedObject();
+  for (const char* name : kPadArrows) {
+    rt::DisplayObject* button = level_.padButton(name);
+    if (!button || !finger || !button->armed(rt::TapKind::Press, kPadHandler)) continue;
+    for (rt::DisplayObject* o = finger; o; o = o->parent())
+      if (o == button) {
+        keyControl(rt::TapEvent{button, button});
+        return;
+      }
+  }
 }
 
 void playerA::park() {

@@ -39,6 +39,8 @@ class playerA : public rt::Clip {
   void execute();
   void findPlayerAintoBoardArray();
   void reactivateENTER_FRAME();
+  // Whether KeyDown is registered for key-down events (false once the keyboard is dropped).
+  bool hasKeyboard() const { return runtime().hasKeyListener(keyListenerKey()); }
 
   // Leaves play: (0, 0) of the level controller, hidden. A step or shrink still under way is
   // ended too, so that it cannot carry the parked figure back onto the board.
@@ -50,6 +52,8 @@ class playerA : public rt::Clip {
  private:
   void arm();
   void disarm();
+  // After a re-arm: a step for an arrow key or pad arrow still held.
+  void walkOn();
   // A move press in one direction; true when it finished the level.
   bool move(int di, int dj, const char* label);
   void layBomb();

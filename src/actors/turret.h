@@ -14,7 +14,9 @@ class LevelState;
 
 class Particle : public rt::Clip {
  public:
-  explicit Particle(rt::Runtime& runtime) : rt::Clip(runtime, "Particle") {}
+  explicit Particle(rt::Runtime& runtime) : rt::Clip(runtime, "Particle") {
+    mouseEnabled = mouseChildren = false;  // only a picture: taps go to what lies beneath
+  }
   void reflect(rt::Fields& f) override {
     f("rot", rot);
     f("xSpeed", xSpeed);

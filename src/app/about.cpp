@@ -110,11 +110,20 @@ void aboutMC::returnToMainMenuFromAbout() {
   disarm();
   auto* m = shell();
   if (m && m->soundFxBoolean && _clickSound) _clickSound->play();
+  // Fading, the screen lets taps through to the title, whose buttons answer at once; only its
+  // About button waits until the screen it would open again has faded away.
+  mouseEnabled = mouseChildren = false;
   std::weak_ptr<rt::DisplayObject> self = weak_from_this();
   rt_.tween(shared_from_this(), 2, {{rt::TweenProp::Alpha, 0}}, [self] {
-    if (auto s = self.lock()) s->y = -900;
+    auto s = std::static_pointer_cast<aboutMC>(self.lock());
+    if (!s) return;
+    s->y = -900;
+    if (auto* shell = s->shell()) shell->aboutFading(false);
   });
-  if (m) m->armTitleButtons();
+  if (m) {
+    m->armTitleButtons();
+    m->aboutFading(true);
+  }
 }
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "actors/player.h"
 #include "app/about.h"
 #include "app/progress.h"
 #include "app/projected_panel.h"
@@ -101,6 +102,34 @@ void main::init() {
   rt_.addKeyListener("backKey", self, [self, this](int code) {
     if (code == kBackKeyCode && self.lock()) backKey();
   });
+  focus_ = std::make_unique<KeyFocus>(rt_, [this](std::vector<KeyFocus::Button>& out) { focusButtons(out); });
+  rt_.onFocusKey(self, [self, this](int code) {
+    if (self.lock()) focus_->key(code);
+  });
+  // The mark stands in a layer of its own above the app, so the app's tree is unchanged by it.
+  focusMark_ = std::make_shared<FocusMark>(rt_, self, *focus_);
+  if (parent()) parent()->addChild(focusMark_);
+}
+
+void main::focusButtons(std::vector<KeyFocus::Button>& out) const {
+  using rt::TapKind;
+  // A level in front: its intro banner, which starts play (in play the keys are the figure's).
+  for (auto it = children().rbegin(); it != children().rend(); ++it)
+    if (auto* level = dynamic_cast<LevelController*>(it->get())) {
+      if (!level->_playerA || !level->_playerA->parent())
+        out.push_back({level->_medievalBanner.get(), TapKind::Click, "startPlay"});
+      return;
+    }
+  // Only the screen in front has buttons a finger reaches; the rest are left out by the focus.
+  out.push_back({_about->getChildByName("back"), TapKind::Click, "returnToMainMenuFromAbout"});
+  out.push_back({_about->getChildByName("musicBtn"), TapKind::Click, "changeMusicBtn"});
+  out.push_back({_about->getChildByName("soundFx"), TapKind::Click, "changeSoundFx"});
+  for (auto it = selectArrayLevelPoint.rbegin(); it != selectArrayLevelPoint.rend(); ++it)
+    out.push_back({it->get(), TapKind::Click, "playLevel"});
+  out.push_back({_selectLevel->getChildByName("__backToMenu"), TapKind::Click, "returnToMainMenu"});
+  out.push_back({titleButton("playbtn"), TapKind::Click, "playSelectLevel"});
+  out.push_back({titleButton("aboutbtn"), TapKind::Click, "about"});
+  out.push_back({titleButton("exitbtn"), TapKind::Press, "exitApp"});
 }
 
 void main::setinit() {
@@ -193,10 +222,16 @@ void main::playSelectLevel() {
   checkWhichLevelisDisponible();
 }
 
+void main::aboutFading(bool fading) {
+  if (auto* b = titleButton("aboutbtn")) b->mouseEnabled = b->mouseChildren = !fading;
+}
+
 void main::about() {
   disarmTitleButtons();
   // A fade-out still running from the last visit must not stow the screen just opened.
   rt_.tween(_about, 0, {{rt::TweenProp::Alpha, 1}});
+  aboutFading(false);
+  _about->mouseEnabled = _about->mouseChildren = true;
   _about->alpha = 1;
   _about->y = 0;
   _about->gotoAndPlay(2);

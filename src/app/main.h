@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/key_focus.h"
 #include "runtime/runtime.h"
 
 namespace game {
@@ -44,6 +45,10 @@ class main : public rt::Clip {
   // Stores a won level's unlock value by the progress file's rule.
   void writeProgress(int unlockValue);
 
+  // While the About screen fades out the title's About button takes no taps (they pass to what
+  // lies beneath): it would open the screen again under its own fade.
+  void aboutFading(bool fading);
+
   // Handlers (public so tests can call them as a tap would).
   void playSelectLevel();
   void about();
@@ -59,6 +64,8 @@ class main : public rt::Clip {
 
   // The title's inner panel picture, drawn through the root's perspective.
   const ProjectedPanel* titlePanel() const { return titlePanel_.get(); }
+  // The keyboard and game-pad focus of the screens (key_focus.h).
+  const KeyFocus& keyFocus() const { return *focus_; }
 
  protected:
   // The permission check and the set-up of the screens; runs once, as the root is put on the
@@ -80,6 +87,11 @@ class main : public rt::Clip {
   std::filesystem::path F;
   std::uint64_t selectOpening_ = 0;  // drops a pending arming when the screen is left
   std::shared_ptr<ProjectedPanel> titlePanel_;
+  // The buttons the focus may go to: those of the screen in front, the one it goes to first
+  // leading (the screen's main button, the level-select screen's newest level).
+  void focusButtons(std::vector<KeyFocus::Button>& out) const;
+  std::unique_ptr<KeyFocus> focus_;
+  std::shared_ptr<FocusMark> focusMark_;
 };
 
 }  // namespace game

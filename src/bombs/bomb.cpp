@@ -32,6 +32,8 @@ bomb::bomb(rt::Runtime& runtime, LevelState& level)
       _zombiePain(runtime, "zombiePain"),
       level_(level) {
   name = "bomb";
+  // Only a picture: a tap on it reaches what lies beneath (the touch pad).
+  mouseEnabled = mouseChildren = false;
 }
 
 void bomb::reflect(rt::Fields& f) {
@@ -78,6 +80,7 @@ void bomb::activate_explosion_poof() {
 std::shared_ptr<rt::Clip> bomb::placePoof(double px, double py) {
   auto poof = std::make_shared<rt::Clip>(runtime(), "poof");
   poof->name = "poof";
+  poof->mouseEnabled = poof->mouseChildren = false;  // lies over the pad for a second
   poof->x = px;
   poof->y = py;
   level_.addBlast(poof);

@@ -260,6 +260,7 @@ void LevelController::placePickups(bool withPowerUp) {
     clip->x = kCellPx * cell.second;
     clip->y = kCellPx * cell.first;
     clip->cacheAsBitmap = true;
+    clip->mouseEnabled = clip->mouseChildren = false;  // only a picture
     addChild(clip);
     clip->alpha = 0;
     return std::weak_ptr<rt::Clip>(clip);

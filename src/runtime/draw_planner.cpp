@@ -15,6 +15,8 @@ constexpr std::uint64_t kBasis = 0xcbf29ce484222325ULL;
 constexpr std::size_t kMaxDamage = 12;
 const std::string kNoText;
 const Rect kStage{0, 0, Runtime::kDesignWidth, Runtime::kDesignHeight};
+static_assert(DrawPlanner::kCellsX * DrawPlanner::kCell == Runtime::kDesignWidth &&
+              DrawPlanner::kCellsY * DrawPlanner::kCell == Runtime::kDesignHeight);
 
 // As shown: an alpha within half a step of an 8-bit alpha's top is opaque, and what lies beneath
 // it adds nothing to a pixel. Cross-fades whose alphas add up to about one then hide the
@@ -84,6 +86,7 @@ void DrawPlanner::plan(const DisplayObject& stage, const BannerService& banner) 
   banner_ = &banner;
   runs_.clear();
   calls_.clear();
+  nodes_.clear();
   names_ = 0;
   groups_ = 0;
   mode_ = Mode::Plan;
@@ -98,6 +101,7 @@ void DrawPlanner::pass(Renderer& target, const Rect* clip) {
   open_ = false;
   next_ = 0;
   index_ = 0;
+  visit_ = 0;
   drawPass(*stage_, *banner_);
 }
 
@@ -110,6 +114,35 @@ void DrawPlanner::drawPass(const DisplayObject& stage, const BannerService& bann
 }
 
 void DrawPlanner::walk(const DisplayObject& o, const Transform& parentT, const Walk& above) {
+  if (mode_ == Mode::Plan) {
+    // Every object, drawn or not, is a node, so that a routing walk can pass one over without
+    // reading the object at all.
+    const std::size_t node = nodes_.size();
+    nodes_.push_back({calls_.size(), 0, 0, {}, false});
+    walkObject(o, parentT, above);
+    Node& n = nodes_[node];
+    n.endCall = calls_.size();
+    n.endNode = nodes_.size();
+    for (std::size_t i = n.firstCall; i < n.endCall; ++i) {
+      n.area = i == n.firstCall ? calls_[i].area : n.area.united(calls_[i].area);
+      n.cached = n.cached || calls_[i].run >= 0;
+    }
+    return;
+  }
+  // A subtree none of whose calls touch the part being drawn is passed over whole, as the plan
+  // found it, unless a layer may be open across it.
+  const Node& n = nodes_[visit_];
+  if (clip_ != nullptr && !open_ && !n.cached && index_ == n.firstCall &&
+      (n.endCall == n.firstCall || !touching(n.area, *clip_))) {
+    index_ = n.endCall;
+    visit_ = n.endNode;
+    return;
+  }
+  ++visit_;
+  walkObject(o, parentT, above);
+}
+
+void DrawPlanner::walkObject(const DisplayObject& o, const Transform& parentT, const Walk& above) {
   if (!o.visible) return;
   Walk w = above;
   w.alpha = above.alpha * o.alpha;
@@ -142,21 +175,37 @@ bool DrawPlanner::unchanged(const Renderer& target) const {
   return true;
 }
 
+DrawPlanner::CellSpan DrawPlanner::cellsOf(const Rect& shown) {
+  auto cell = [](double v, int count) { return std::clamp(static_cast<int>(v / kCell), 0, count - 1); };
+  // Half-open: an area whose edge lies on a cell's edge does not reach into the next cell.
+  return {cell(shown.x, kCellsX), cell(shown.y, kCellsY), cell(std::nextafter(shown.right(), 0.0), kCellsX),
+          cell(std::nextafter(shown.bottom(), 0.0), kCellsY)};
+}
+
 bool DrawPlanner::covered(const Rect& area, int callGroup) {
   const Rect shown = onStage(area);
   if (shown.w <= 0 || shown.h <= 0) return true;
   auto hides = [callGroup](const Cover& c) { return c.global || (callGroup != 0 && c.group == callGroup); };
-  for (const Cover& c : covers_)
-    if (hides(c) && contains(c.area, shown)) return true;
+  // Only covers in the cells the area lies in can hide it; one that holds it all is in its
+  // first cell.
+  const CellSpan span = cellsOf(shown);
+  for (int i : cells_[static_cast<std::size_t>(span.y0 * kCellsX + span.x0)])
+    if (const Cover& c = covers_[static_cast<std::size_t>(i)]; hides(c) && contains(c.area, shown))
+      return true;
   // Several covers together: take each away from what is left.
+  ++stamp_;
   pieces_.assign(1, shown);
-  for (const Cover& c : covers_) {
-    if (!hides(c)) continue;
-    split_.clear();
-    for (const Rect& p : pieces_) subtract(p, c.area, split_);
-    pieces_.swap(split_);
-    if (pieces_.empty()) return true;
-  }
+  for (int y = span.y0; y <= span.y1; ++y)
+    for (int x = span.x0; x <= span.x1; ++x)
+      for (int i : cells_[static_cast<std::size_t>(y * kCellsX + x)]) {
+        const Cover& c = covers_[static_cast<std::size_t>(i)];
+        if (seen_[static_cast<std::size_t>(i)] == stamp_ || !hides(c)) continue;
+        seen_[static_cast<std::size_t>(i)] = stamp_;
+        split_.clear();
+        for (const Rect& p : pieces_) subtract(p, c.area, split_);
+        pieces_.swap(split_);
+        if (pieces_.empty()) return true;
+      }
   return false;
 }
 
@@ -195,11 +244,22 @@ void DrawPlanner::split(Call& call, int coverGroup, double coveredAlpha) {
 }
 
 void DrawPlanner::addCover(const Rect& area, int coverGroup, double shownAlpha) {
-  covers_.push_back({area, coverGroup, shownAlpha >= 1});
+  const Rect shown = onStage(area);
+  if (shown.w <= 0 || shown.h <= 0) return;
+  const int index = static_cast<int>(covers_.size());
+  covers_.push_back({shown, coverGroup, shownAlpha >= 1});
+  seen_.push_back(0);
+  const CellSpan span = cellsOf(shown);
+  for (int y = span.y0; y <= span.y1; ++y)
+    for (int x = span.x0; x <= span.x1; ++x)
+      cells_[static_cast<std::size_t>(y * kCellsX + x)].push_back(index);
 }
 
 bool DrawPlanner::prepare(Renderer& target) {
   covers_.clear();
+  seen_.clear();
+  stamp_ = 0;
+  for (std::vector<int>& cell : cells_) cell.clear();
   const bool straight = !target.makesLayers();
   // From the top down. Below a fading group that covers the whole stage, what it fades over is
   // shown as much less faded as makes the two add up (a cross-fade: neither dips to the
@@ -281,26 +341,58 @@ bool DrawPlanner::prepare(Renderer& target) {
       call.hidden = runs_[static_cast<std::size_t>(call.run)].hidden;
 
   damage_.clear();
-  bool partial = &target == lastTarget_ && target.keepsPicture() && calls_.size() == lastCalls_.size();
+  bool partial = &target == lastTarget_ && target.keepsPicture();
   for (std::size_t i = 0; partial && i < runs_.size(); ++i)
     partial = runs_[i].hidden || target.layerKept(static_cast<int>(i), runs_[i].version, runs_[i].area);
+  if (partial) partial = findDamage();
   double damaged = 0;
-  for (std::size_t i = 0; partial && i < calls_.size(); ++i) {
-    // Something that came out from under a cover is drawn again too, though it is unchanged.
-    const Call &now = calls_[i], &then = lastCalls_[i];
-    if (now.digest == then.digest && now.hidden == then.hidden && now.shownAlpha == then.shownAlpha) continue;
-    addDamage(then.area);
-    addDamage(now.area);
-    partial = damage_.size() <= kMaxDamage;
-  }
   for (const Rect& d : damage_) damaged += d.w * d.h;
   // Past half the stage one whole pass is cheaper than several clipped ones.
   return partial && damaged <= 0.5 * kStage.w * kStage.h;
 }
 
+bool DrawPlanner::findDamage() {
+  // A call is the same as one of the last frame's when its digest is (what it draws, where, how
+  // faded), so calls that come, go or move between frames are told apart without any notion of
+  // which object made them. What changed is drawn again where it is now and where it was.
+  used_.assign(lastCalls_.size(), 0);
+  std::size_t latest = 0;  // the last frame's place of the latest call matched, in drawing order
+  for (const Call& now : calls_) {
+    auto at = std::lower_bound(lastOrder_.begin(), lastOrder_.end(), now.digest,
+                               [](const Ordered& o, std::uint64_t d) { return o.digest < d; });
+    while (at != lastOrder_.end() && at->digest == now.digest && used_[at->index] != 0) ++at;
+    if (at == lastOrder_.end() || at->digest != now.digest) {
+      // New here: unseen beneath an opaque cover, else drawn.
+      if (!now.hidden) addDamage(now.area);
+    } else {
+      used_[at->index] = 1;
+      const Call& then = lastCalls_[at->index];
+      // Drawn in another order than before among what it overlaps: both places again.
+      const bool moved = at->index < latest;
+      if (at->index >= latest) latest = at->index;
+      // Something that came out from under a cover is drawn again too, though it is unchanged;
+      // what stayed covered needs nothing.
+      if (moved || now.hidden != then.hidden || (!now.hidden && now.shownAlpha != then.shownAlpha)) {
+        addDamage(then.area);
+        addDamage(now.area);
+      }
+    }
+    if (damage_.size() > kMaxDamage) return false;
+  }
+  for (std::size_t i = 0; i < lastCalls_.size(); ++i)
+    if (used_[i] == 0 && !lastCalls_[i].hidden) addDamage(lastCalls_[i].area);
+  return damage_.size() <= kMaxDamage;
+}
+
 void DrawPlanner::shown(const Renderer& target) {
   lastTarget_ = &target;
   calls_.swap(lastCalls_);
+  // The frame now shown, by digest, for the next frame's comparison.
+  lastOrder_.resize(lastCalls_.size());
+  for (std::size_t i = 0; i < lastCalls_.size(); ++i) lastOrder_[i] = {lastCalls_[i].digest, i};
+  std::sort(lastOrder_.begin(), lastOrder_.end(), [](const Ordered& a, const Ordered& b) {
+    return a.digest != b.digest ? a.digest < b.digest : a.index < b.index;
+  });
 }
 
 double DrawPlanner::routedAlpha(double alpha) const {

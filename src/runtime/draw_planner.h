@@ -23,6 +23,7 @@
 // this frame are compared with the last one's, and the areas where they differ are drawn
 // again, each clipped to its area, one pass apiece.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,6 +37,10 @@ class BannerService;
 
 class DrawPlanner final : public Renderer {
  public:
+  // The cells the planner files what hides what in: a tile's size, over the stage.
+  static constexpr double kCell = 50;
+  static constexpr int kCellsX = 16, kCellsY = 10;
+
   // One frame of the tree below `stage`, and the banner over it, planned. Then, unless
   // unchanged(target) says there is nothing to draw, prepare() and the passes.
   void plan(const DisplayObject& stage, const BannerService& banner);
@@ -109,6 +114,7 @@ class DrawPlanner final : public Renderer {
   };
 
   void walk(const DisplayObject& o, const Transform& parentT, const Walk& above);
+  void walkObject(const DisplayObject& o, const Transform& parentT, const Walk& above);
   void drawPass(const DisplayObject& stage, const BannerService& banner);
   bool take(const Rect& area);
   void endCall(const Rect& area, double alpha);
@@ -126,6 +132,9 @@ class DrawPlanner final : public Renderer {
   void route(Draw&& draw);
   void addCover(const Rect& area, int group, double shownAlpha);
   void addDamage(Rect r);
+  // The areas where this frame differs from the last one shown, in damage_; false when they
+  // are too many to draw one by one.
+  bool findDamage();
   static bool touching(const Rect& a, const Rect& b);
 
   void word(std::uint64_t v);
@@ -143,7 +152,31 @@ class DrawPlanner final : public Renderer {
   const BannerService* banner_ = nullptr;
   std::vector<Run> runs_;
   std::vector<Call> calls_, lastCalls_;
+  struct Ordered {
+    std::uint64_t digest;
+    std::size_t index;  // in lastCalls_
+  };
+  std::vector<Ordered> lastOrder_;  // lastCalls_ sorted by digest
+  std::vector<char> used_;          // which of lastCalls_ this frame matched
+  // Each object the plan's walk drew, in walk order: the calls of its subtree, where they lie,
+  // and where the walk goes on after it.
+  struct Node {
+    std::size_t firstCall, endCall, endNode;
+    Rect area;
+    bool cached;  // some of its calls belong to a layer
+  };
+  std::vector<Node> nodes_;
+  std::size_t visit_ = 0;  // the next node of a routing walk
   std::vector<Cover> covers_;
+  // The covers by where they lie on the stage, in cells of a tile's size: most calls lie
+  // within one cell, and beneath at most a few covers of all the board's.
+  struct CellSpan {
+    int x0, y0, x1, y1;  // inclusive
+  };
+  static CellSpan cellsOf(const Rect& shown);
+  std::array<std::vector<int>, static_cast<std::size_t>(kCellsX* kCellsY)> cells_;
+  std::vector<std::uint32_t> seen_;  // by cover: the last covered() that took it into account
+  std::uint32_t stamp_ = 0;
   std::vector<Rect> damage_, pieces_, split_, rest_;
   std::vector<Piece> parts_;
   std::vector<std::string> artNames_;  // the first names_ are this frame's

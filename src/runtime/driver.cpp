@@ -140,6 +140,24 @@ Driver::Step Driver::execute(const std::string& raw, int lineNo) {
     }
     return {};
   }
+  if (cmd == "hold" || cmd == "keyup" || cmd == "focus") {
+    // A key held down from `hold` to its `keyup` (the window's own key-down and key-up).
+    const auto code = plainNumber(args, 9);
+    if (!code) {
+      error(std::string(cmd) + " needs a key code", lineNo);
+    } else if (cmd == "hold") {
+      rt_.keyHold(static_cast<int>(*code));
+    } else if (cmd == "focus") {
+      rt_.focusKey(static_cast<int>(*code));
+    } else {
+      rt_.keyUp(static_cast<int>(*code));
+    }
+    return {};
+  }
+  if (cmd == "blur") {
+    rt_.releaseAll();
+    return {};
+  }
   const std::string rest(args);
   if (cmd == "tap") {
     DisplayObject* o = find(rest);
@@ -266,6 +284,18 @@ void Recorder::line(const std::string& text) {
 
 void Recorder::keyDown(int code) {
   line("key " + std::to_string(code));
+}
+void Recorder::keyHold(int code) {
+  line("hold " + std::to_string(code));
+}
+void Recorder::keyUp(int code) {
+  line("keyup " + std::to_string(code));
+}
+void Recorder::releaseAll() {
+  line("blur");
+}
+void Recorder::focusKey(int code) {
+  line("focus " + std::to_string(code));
 }
 void Recorder::pointerDown(double px, double py) {
   line("press " + exact(px) + " " + exact(py));

@@ -62,6 +62,10 @@ class Recorder final : public InputObserver {
 
   void advanced(Ms ms) override { pending_ += ms; }
   void keyDown(int code) override;
+  void keyHold(int code) override;
+  void keyUp(int code) override;
+  void releaseAll() override;
+  void focusKey(int code) override;
   void pointerDown(double px, double py) override;
   void pointerUp(double px, double py) override;
   void pointerCancel() override;

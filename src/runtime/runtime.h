@@ -184,6 +184,11 @@ class InputObserver {
   virtual ~InputObserver() = default;
   virtual void advanced(Ms ms) = 0;
   virtual void keyDown(int code) = 0;
+  // A key that stays down (held) until its keyUp; every key and the pointer let go at once.
+  virtual void keyHold(int code) { keyDown(code); }
+  virtual void keyUp(int) {}
+  virtual void releaseAll() {}
+  virtual void focusKey(int) {}
   virtual void pointerDown(double px, double py) = 0;
   virtual void pointerUp(double px, double py) = 0;
   virtual void pointerCancel() = 0;
@@ -247,11 +252,34 @@ class Runtime {
   static double frameTime(std::uint64_t n) { return static_cast<double>(n) * 1000.0 / kFrameRate; }
 
   // Input. Pointer positions are in design coordinates.
+  // A key-down event of the whole app; the key does not count as held after it.
   void keyDown(int code);
+  // The same for a key that stays down until keyUp(code): a held key, which a figure may walk
+  // on at each of its re-arms. Pressing a held key again changes nothing of its hold.
+  void keyHold(int code);
+  void keyUp(int code);
+  // The window lost the focus: no key counts as held any more, and the pointer is cancelled.
+  void releaseAll();
+  bool keyHeld(int code) const;
+  // Of the held keys among `codes`, the one pressed last; 0 when none is held.
+  int lastHeld(std::initializer_list<int> codes) const;
+  // A key for the keyboard focus of the screens, which a window sends for each arrow, Enter and
+  // Space besides the key-down itself; heard by one listener, while its owner lives. Kept apart
+  // from key-down events so that the automation driver's `key` means what it always did.
+  void focusKey(int code);
+  void onFocusKey(std::weak_ptr<const void> owner, std::function<void(int)> fn);
   void pointerDown(double px, double py);
   void pointerUp(double px, double py);
   void pointerCancel();  // the system took the touch away: no click follows
+  // What the pointer went down on and still holds down (a press not yet released or
+  // cancelled), while it is on the screen; null otherwise.
+  DisplayObject* pressedObject() const;
   DisplayObject* hitTest(double px, double py) const;
+  // Whether a tap at the centre of `o` would reach it (it, or a part of it, lies on top there).
+  bool reachable(const DisplayObject& o) const;
+  // A tap on `target` as a finger on it would make one: its press, then its click, each heard
+  // by it and its ancestors. Not an input: the keys that asked for it are what is recorded.
+  void tapObject(DisplayObject& target);
   // At most one observer; null detaches it. It must outlive its attachment.
   void setInputObserver(InputObserver* observer) { observer_ = observer; }
   // Key-down listeners of the whole app, one per key. A listener is called only while its
@@ -359,12 +387,16 @@ class Runtime {
     std::function<void(int)> fn;
     bool live = false;  // false: disarmed, kept for its string until the next one is armed
   };
+  void deliverKey(int code);
   void placeKeyListener(std::string_view key, std::weak_ptr<const void> owner, std::function<void(int)> fn);
   std::vector<KeyListener> keyListeners_;
   // While a key is handled the slots stay where they are (one of them runs): what is armed
   // meanwhile waits here and joins them after.
   std::vector<KeyListener> keyListenersAdded_;
   int keyDepth_ = 0;
+  std::vector<int> held_;  // held keys, in the order pressed
+  std::weak_ptr<const void> focusOwner_;
+  std::function<void(int)> focusListener_;
   std::weak_ptr<DisplayObject> pressed_;
   EventLog log_;
   Files files_;

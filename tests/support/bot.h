@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,9 @@ class Bot {
   }
 
   std::string why;
+  // Where the bot's lines go: the driver by default; a test may play them another way (a game
+  // pad, say), each line as the driver would carry it out.
+  std::function<void(const std::string&)> drive;
   // Every line the bot sent, in order: played back on a game of the same seed, the same game.
   const std::string& sent() const { return sent_; }
   // Where in sent() the level is in play (the banner tapped and gone).
@@ -76,7 +81,12 @@ class Bot {
   }
   void send(const std::string& lines) {
     sent_ += lines;
-    g_.script(lines);
+    if (drive) {
+      std::istringstream in(lines);
+      for (std::string line; std::getline(in, line);) drive(line);
+    } else {
+      g_.script(lines);
+    }
   }
   Cell here() const {
     return {f_ ? f_->i_tempNR_TOfindPlayerAintoBoardArray : 0,

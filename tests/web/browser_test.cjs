@@ -242,6 +242,7 @@ async function main() {
 
     // The first free way out of the start cell; one tap is one step of one cell.
     let moved = null;
+    let held = 0;
     for (const button of ['righte', 'down', 'left', 'up']) {
       const [x0, y0] = await standing();
       await tap(`_level1/_touchController/${button}`);
@@ -260,6 +261,34 @@ async function main() {
     if (!moved) fail('no pad button moved the figure');
     if (Math.abs(moved.dx) + Math.abs(moved.dy) !== TILE || (moved.dx !== 0 && moved.dy !== 0))
       fail(`one tap on ${moved.button} moved the figure by ${moved.dx},${moved.dy}, not one cell`);
+
+    step = 'holding the pad';
+    // A finger held on the pad walks the figure on, a cell at each re-arm (400 ms), and a lifted
+    // finger stops it: a real touch that stays down, through the browser's own touch events.
+    {
+      const node = await dump(`_level1/_touchController/${moved.button}`);
+      const [bx, by, bw, bh] = node.bounds;
+      const r = await page.evaluate(() => {
+        const b = Module.canvas.getBoundingClientRect();
+        return {x: b.left, y: b.top, w: b.width, h: b.height};
+      });
+      const point = {x: r.x + ((bx + bw / 2) * r.w) / 800, y: r.y + ((by + bh / 2) * r.h) / 500};
+      const cdp = await context.newCDPSession(page);
+      const [x0, y0] = await standing();
+      await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [point]});
+      await page.waitForTimeout(1000);
+      await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+      const [x1, y1] = await standing();
+      const cells = (Math.abs(x1 - x0) + Math.abs(y1 - y0)) / TILE;
+      const along = moved.dx !== 0 ? Math.sign(x1 - x0) === Math.sign(moved.dx) && y1 === y0
+                                   : Math.sign(y1 - y0) === Math.sign(moved.dy) && x1 === x0;
+      if (!along || cells < 2 || cells > 4)
+        fail(`a finger held a second on ${moved.button} moved the figure by ${x1 - x0},${y1 - y0}, not 2 to 4 cells on`);
+      await page.waitForTimeout(800);
+      const [x2, y2] = await where();
+      if (x2 !== x1 || y2 !== y1) fail('the figure walked on after the finger was lifted');
+      held = cells;
+    }
 
     step = 'hidden';
     // Hidden, the page mixes no sound and the game's clock stands; back, both go on from where
@@ -384,7 +413,7 @@ async function main() {
     await until('the page to be left', async () => !page.url().startsWith(url), 5000);
 
     if (errors.length) fail(`page errors: ${errors.join(' | ')}`);
-    console.log(`web test: passed (figure stepped ${moved.button})`);
+    console.log(`web test: passed (figure stepped ${moved.button}, and ${held} cells held)`);
   } finally {
     await browser.close();
     server.close();

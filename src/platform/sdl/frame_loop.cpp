@@ -9,6 +9,17 @@
 
 namespace platform {
 
+namespace {
+// Keys that count as held while down: the arrows, which walk. Every other key is a key-down.
+bool isArrow(int code) {
+  return code >= 37 && code <= 40;
+}
+// Keys that also move or use the focus of the screens: the arrows, Enter and Space.
+bool movesFocus(int code) {
+  return isArrow(code) || code == 13 || code == 32;
+}
+}  // namespace
+
 rt::Ms FrameClock::due(double now, rt::Ms virtualNow, double nextDue) {
   if (!std::isfinite(now)) return 0;
   if (now - at(nextDue) > kMaxLate) origin_ = now - nextDue;
@@ -54,6 +65,7 @@ FrameLoop::FrameLoop(rt::Runtime& runtime, SDL_Window* window, SDL_Renderer* sdl
       renderer_(renderer),
       hooks_(std::move(hooks)),
       pointer_(runtime),
+      gamepad_(runtime),
       // Slower displays get a frame per refresh; faster ones gain nothing over the logic steps.
       period_(1000.0 / std::min(rt::Runtime::kFrameRate, hz > 0 ? hz : rt::Runtime::kFrameRate)),
       lastFrame_(now - period_),
@@ -72,10 +84,16 @@ void FrameLoop::see(double now, int change) {
   if (p == paused_) return;
   if (p) advance(now);  // what was due until now still happens
   paused_ = p;
-  if (p) pointer_.cancel();
+  if (p) letGo();
   rt_.audio().pauseAll(p);
   if (!p) clock_.restart(now, rt_.now());  // the time away is not the game's time
   owed_ = true;
+}
+
+void FrameLoop::letGo() {
+  pointer_.cancel();
+  gamepad_.release();
+  rt_.releaseAll();
 }
 
 bool FrameLoop::handle(const SDL_Event& e, double now) {
@@ -91,11 +109,34 @@ bool FrameLoop::handle(const SDL_Event& e, double now) {
       break;
     case SDL_QUIT:
       return false;
-    case SDL_KEYDOWN:
+    case SDL_KEYDOWN: {
       if (hooks_.windowKey && hooks_.windowKey(e.key)) break;
+      // The system's repeats of a key still down add nothing: the runtime knows the arrows as
+      // held from their key-down to their key-up, and a figure walks on at each re-arm.
       if (e.key.repeat != 0) break;
       advance(now);
-      rt_.keyDown(keyCode(e.key.keysym.sym));
+      const int code = keyCode(e.key.keysym.sym);
+      if (isArrow(code))
+        rt_.keyHold(code);
+      else
+        rt_.keyDown(code);
+      if (movesFocus(code)) rt_.focusKey(code);
+      owed_ = true;
+      break;
+    }
+    case SDL_KEYUP:
+      if (const int code = keyCode(e.key.keysym.sym); isArrow(code) && rt_.keyHeld(code)) {
+        advance(now);
+        rt_.keyUp(code);
+      }
+      break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION:
+      advance(now);
+      gamepad_.handle(e);
       owed_ = true;
       break;
     case SDL_APP_WILLENTERBACKGROUND:
@@ -122,8 +163,10 @@ bool FrameLoop::handle(const SDL_Event& e, double now) {
           owed_ = true;
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-          // The system took the pointer away; no click may follow a press it never released.
-          pointer_.cancel();
+          // The system took the pointer and the keys away: no click may follow a press it never
+          // released, and no held key or pad walks on.
+          advance(now);
+          letGo();
           owed_ = true;
           break;
         case SDL_WINDOWEVENT_EXPOSED:

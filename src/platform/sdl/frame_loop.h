@@ -18,6 +18,7 @@
 #include <functional>
 #include <limits>
 
+#include "platform/sdl/gamepad_input.h"
 #include "platform/sdl/pointer_input.h"
 #include "runtime/runtime.h"
 
@@ -119,9 +120,11 @@ class FrameLoop {
   bool paused() const { return paused_; }
   double period() const { return period_; }
   std::uint64_t framesPresented() const { return presented_; }
+  const GamepadInput& gamepad() const { return gamepad_; }
 
  private:
   void see(double now, int change);
+  void letGo();
   void advance(double now);
 
   rt::Runtime& rt_;
@@ -130,6 +133,7 @@ class FrameLoop {
   SdlRenderer& renderer_;
   Hooks hooks_;
   PointerInput pointer_;
+  GamepadInput gamepad_;
   FrameClock clock_;
   Visibility visibility_;
   double period_;

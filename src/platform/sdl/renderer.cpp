@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -375,6 +376,7 @@ rt::Rect SdlRenderer::clipTo(const rt::Rect* area) {
     // A pixel's margin: whatever touches the part is drawn again whole.
     SDL_Rect px = layerPixels({area->x - 1 / sx_, area->y - 1 / sy_, area->w + 2 / sx_, area->h + 2 / sy_});
     clip_ = px;
+    if (px.w > 0 && px.h > 0) parts_.push_back(px);
     clearOwed_ = frameCleared_;
     // Drawing lands on whole pixels, up to one to the left of or above where it stands, so
     // anything within a pixel of the clip may draw into it.
@@ -388,10 +390,18 @@ void SdlRenderer::present() {
   if (drawingLayer_ >= 0) endLayer();
   flushClear();
   frameCleared_ = false;
-  if (afresh_)
+  if (afresh_) {
     SDL_RenderFlush(renderer_);
-  else
+  } else if (partialFrame_ && keeps_) {
+    // Only the parts drawn go out to the display: copying the whole window each frame costs
+    // the display server milliseconds at large sizes, and its time varies from frame to frame.
+    SDL_RenderFlush(renderer_);
+    SDL_UpdateWindowSurfaceRects(SDL_RenderGetWindow(renderer_), parts_.data(),
+                                 static_cast<int>(parts_.size()));
+  } else {
     SDL_RenderPresent(renderer_);
+  }
+  parts_.clear();
   // Events arrive only between frames, so a whole frame shown repairs any loss before it.
   if (!partialFrame_) lost_ = false;
   partialFrame_ = false;
@@ -485,7 +495,8 @@ TexturePtr SdlRenderer::bandedImage(const std::string& svg, int w, int h, bool& 
   // A screen's picture is made as the screen comes in, inside one frame: its bands are
   // rasterised side by side, a few at a time, so that the frame is late by as little as can be.
   const int together = rasterThreads();
-  std::vector<std::future<SurfacePtr>> coming;
+  std::deque<std::future<SurfacePtr>> coming;
+  int asked = 0;  // the first row of the band to be asked for next
   TexturePtr texture;
   Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
   std::vector<std::uint16_t> dithered;
@@ -496,11 +507,12 @@ TexturePtr SdlRenderer::bandedImage(const std::string& svg, int w, int h, bool& 
     if (together <= 1) {
       s = raster(r0, n);
     } else {
-      if (coming.empty())
-        for (int k = 0, at = r0; k < together && at < h; ++k, at += rows)
-          coming.push_back(std::async(std::launch::async, raster, at, std::min(rows, h - at)));
+      // As many bands in the making as there are threads for them, one more as each is taken.
+      if (coming.empty()) asked = r0;
+      for (; static_cast<int>(coming.size()) < together && asked < h; asked += rows)
+        coming.push_back(std::async(std::launch::async, raster, asked, std::min(rows, h - asked)));
       s = coming.front().get();
-      coming.erase(coming.begin());
+      coming.pop_front();
     }
     if (!s || s->w < w || s->h < n || s->format->format != SDL_PIXELFORMAT_ABGR8888) return nullptr;
     const bool bandOpaque = opaque && opaqueRows(s.get(), w, n);

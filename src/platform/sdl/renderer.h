@@ -184,9 +184,10 @@ class SdlRenderer final : public rt::Renderer {
   int shownW_ = 0, shownH_ = 0;
   double shownSx_ = 0, shownSy_ = 0;
   bool clipped_ = false;
-  SDL_Rect clip_{0, 0, 0, 0};  // the part being drawn, in output pixels
-  bool callClipped_ = false;   // within the part, a piece of one call (clipCall)
-  bool callHidden_ = false;    // that piece shows nothing of the part
+  SDL_Rect clip_{0, 0, 0, 0};    // the part being drawn, in output pixels
+  std::vector<SDL_Rect> parts_;  // the parts of this frame drawn in parts, in output pixels
+  bool callClipped_ = false;     // within the part, a piece of one call (clipCall)
+  bool callHidden_ = false;      // that piece shows nothing of the part
   SDL_Rect callClip_{0, 0, 0, 0};
   rt::Color clearColor_{0, 0, 0, 255};
   std::map<ImageKey, Cached> images_;
