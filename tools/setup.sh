@@ -11,7 +11,7 @@ GRAVOK_TEST_PACKAGES=(xvfb xdotool libxtst6 python3 x11-apps clang-format)
 # The browser version (tools/web/build.sh): emscripten, the tools that fetch and unpack Debian's
 # sources of SDL for it, the icons' rasteriser, the precompression of its files. Its test
 # (tests/web) drives it in chromium through playwright-core, which npm installs.
-GRAVOK_WEB_PACKAGES=(cmake ninja-build nlohmann-json3-dev libstb-dev emscripten dpkg-dev librsvg2-bin brotli python3)
+GRAVOK_WEB_PACKAGES=(cmake ninja-build pkg-config nlohmann-json3-dev libstb-dev emscripten dpkg-dev librsvg2-bin brotli python3)
 # (A node of another origin may carry its own npm, and conflict with Debian's: either serves.)
 GRAVOK_WEB_TEST_PACKAGES=(chromium)
 command -v node >/dev/null || GRAVOK_WEB_TEST_PACKAGES+=(nodejs)
