@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/about.h"
+#include "app/app.h"
 #include "app/main.h"
 #include "level/level_controller.h"
 #include "support/harness.h"
@@ -125,6 +126,40 @@ TEST_F(BackKey, InALevelEndsItAndNeverReachesTheScreenBeneath) {
   g.key(kBack);
   EXPECT_TRUE(titleArmed());
   EXPECT_EQ(clicks(), 1);
+}
+
+// Away from the title, the browser keeps a history entry for its Back: from the moment a
+// screen starts to open until it has gone (a level until it has faded away), and only then.
+TEST_F(BackKey, AwayFromTheTitleWhileAnyScreenWithABackIsOpen) {
+  auto away = [&] { return game::awayFromTitle(*g.runtime.root()); };
+  EXPECT_FALSE(away());
+  ASSERT_TRUE(g.tap("_coperta/aboutbtn"));
+  EXPECT_TRUE(away());  // opening
+  g.wait(1000);
+  g.key(kBack);
+  EXPECT_TRUE(away());  // fading out
+  g.wait(2100);
+  EXPECT_FALSE(away());
+
+  ASSERT_TRUE(g.tap("_coperta/playbtn"));
+  EXPECT_TRUE(away());
+  g.wait(3500);
+  ASSERT_TRUE(g.tap("_selectLevel/point1"));
+  g.wait(3500);  // the level-select screen has faded out beneath the level
+  EXPECT_NE(m._selectLevel->y, 0);
+  EXPECT_TRUE(away());
+  ASSERT_TRUE(g.tap("_level1/_medievalBanner"));
+  g.wait(1000);
+  g.key(kBack);
+  g.wait(8000);
+  ASSERT_EQ(m._level[0]->parent(), nullptr);
+  EXPECT_TRUE(away());  // the level select again
+  g.key(kBack);
+  g.wait(3100);
+  EXPECT_FALSE(away());
+  // Any other root is never away.
+  rt::Clip other(g.runtime, "main");
+  EXPECT_FALSE(game::awayFromTitle(other));
 }
 
 }  // namespace

@@ -95,9 +95,9 @@ assets_case "truncated clip file" clips/brick.json truncate
 assets_case "clip file of garbage" clips/touchController.json garbage
 assets_case "missing art file" art/brick_wall.svg delete
 assets_case "missing start-up sound" sounds/clickSound.wav delete
-assets_case "missing level sound" sounds/crowd.wav delete
+assets_case "missing level sound" sounds/crowd.ogg delete
 assets_case "folder in place of an art file" art/brick_wall.svg folder
-assets_case "folder in place of a level sound" sounds/crowd.wav folder
+assets_case "folder in place of a level sound" sounds/crowd.ogg folder
 assets_case "folder in place of a font" fonts/LiberationSans-Bold.ttf folder
 # Clips that would be made for ever, or recurse as deep as the file goes.
 assets_case "clip that contains itself" clips/loopA.json \

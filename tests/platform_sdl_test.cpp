@@ -176,6 +176,9 @@ class Assets : public ::testing::Test {
     writeWav("sounds/old.wav", 2205, 8000, 22050, 2);
     writeWav("sounds/empty.wav", 0);                  // a data chunk of no bytes
     writeWav("sounds/emptyOld.wav", 0, 0, 22050, 2);  // the same, in a format that is converted
+    // Ogg Vorbis as the game ships it: a jingle and the music, from sfxgen.
+    fs::copy_file(fs::path(GRAVOK_TEST_ASSETS) / "sounds" / "crowd.ogg", *root_ / "sounds" / "crowd.ogg");
+    fs::copy_file(fs::path(GRAVOK_TEST_ASSETS) / "sounds" / "bgSound.ogg", *root_ / "sounds" / "bgSound.ogg");
     lib_ = new rt::AssetLibrary(*root_);
   }
   static void TearDownTestSuite() {
@@ -930,6 +933,33 @@ TEST_F(SdlMixer, AStreamedFileCutShortEndsItsSoundInsteadOfLoopingOnNothing) {
   EXPECT_FALSE(audio_->playing(music));
 }
 
+TEST_F(SdlMixer, AnOggSoundIsDecodedAsItPlaysAndLoopsOnItsFirstSample) {
+  const std::size_t length = 60 * kRate;  // the music, a minute
+  const int music = audio_->play("bgSound", 1);
+  ASSERT_GE(music, 0);
+  const auto out = mix(static_cast<int>(2 * length + 1000));
+  // The second time round is the first again, sample for sample; then it ends.
+  EXPECT_TRUE(std::equal(out.begin(), out.begin() + static_cast<long>(length),
+                         out.begin() + static_cast<long>(length)));
+  EXPECT_TRUE(all(out, 2 * length, out.size(), 0));
+  EXPECT_FALSE(audio_->playing(music));
+  // Music, not noise or silence: sfxgen sets it to -16 dBFS RMS, a lossy coder keeps that.
+  double energy = 0;
+  for (std::size_t i = 0; i < length; ++i) energy += static_cast<double>(out[i]) * out[i];
+  const double rms = std::sqrt(energy / static_cast<double>(length)) / 32768;
+  EXPECT_NEAR(20 * std::log10(rms), -16, 0.5);
+}
+
+TEST_F(SdlMixer, AnOggFileCutShortEndsItsSound) {
+  const fs::path file = *root_ / "sounds" / "gone.ogg";
+  fs::copy_file(*root_ / "sounds" / "crowd.ogg", file, fs::copy_options::overwrite_existing);
+  const int jingle = audio_->play("gone", -1);
+  ASSERT_GE(jingle, 0);
+  fs::resize_file(file, fs::file_size(file) / 2);
+  mix(3 * 44100);
+  EXPECT_FALSE(audio_->playing(jingle));
+}
+
 TEST_F(SdlSound, LoadingConvertsOtherFormatsAndRefusesBadFiles) {
   // A tenth of a second of 22050 Hz stereo becomes a tenth of a second at 44100 Hz mono.
   auto old = platform::SdlAudio::load((*root_ / "sounds" / "old.wav").string(), 1u << 30);
@@ -942,6 +972,17 @@ TEST_F(SdlSound, LoadingConvertsOtherFormatsAndRefusesBadFiles) {
   EXPECT_EQ(streamed->length, 5u * kRate);
   write("sounds/junk.wav", "RIFF nonsense");
   EXPECT_EQ(platform::SdlAudio::load((*root_ / "sounds" / "junk.wav").string(), 0), nullptr);
+  // Ogg Vorbis: streamed when long, decoded whole when short; garbage after the magic refused.
+  auto jingle = platform::SdlAudio::load((*root_ / "sounds" / "crowd.ogg").string(), 1000);
+  ASSERT_NE(jingle, nullptr);
+  EXPECT_TRUE(jingle->vorbis);
+  EXPECT_EQ(jingle->length, 2u * kRate);
+  auto whole = platform::SdlAudio::load((*root_ / "sounds" / "crowd.ogg").string(), 1u << 30);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(whole->samples.size(), 2u * kRate);
+  write("sounds/junk.ogg", "OggS nonsense");
+  EXPECT_EQ(platform::SdlAudio::load((*root_ / "sounds" / "junk.ogg").string(), 0), nullptr);
+  EXPECT_EQ(platform::SdlAudio::load((*root_ / "sounds" / "junk.ogg").string(), 1u << 30), nullptr);
   EXPECT_EQ(platform::SdlAudio::load((*root_ / "sounds" / "missing.wav").string(), 0), nullptr);
 }
 

@@ -2,12 +2,20 @@
 # Everything here writes to stderr, so that the game's own standard output stays clean.
 
 GRAVOK_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
-  fonts-liberation nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev)
+  fonts-liberation nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev libstb-dev libvorbis-dev)
 # The window tests run the game under a virtual X server and send it input; bench/run (its
 # smoke mode runs with the tests) is Python and sends its keys through libXtst; a window test
 # reads the screen back from the X server with xwd; the format test runs clang-format over the
 # sources.
 GRAVOK_TEST_PACKAGES=(xvfb xdotool libxtst6 python3 x11-apps clang-format)
+# The browser version (tools/web/build.sh): emscripten, the tools that fetch and unpack Debian's
+# sources of SDL for it, the icons' rasteriser, the precompression of its files. Its test
+# (tests/web) drives it in chromium through playwright-core, which npm installs.
+GRAVOK_WEB_PACKAGES=(cmake ninja-build pkg-config nlohmann-json3-dev libstb-dev emscripten dpkg-dev librsvg2-bin brotli python3)
+# (A node of another origin may carry its own npm, and conflict with Debian's: either serves.)
+GRAVOK_WEB_TEST_PACKAGES=(chromium)
+command -v node >/dev/null || GRAVOK_WEB_TEST_PACKAGES+=(nodejs)
+command -v npm >/dev/null || GRAVOK_WEB_TEST_PACKAGES+=(npm)
 
 # Installs those of the named packages that are not installed yet.
 gravok_install_packages() {

@@ -39,6 +39,16 @@ file(CREATE_LINK "${GRAVOK_JSON_INCLUDE}/nlohmann" "${json_dir}/nlohmann" SYMBOL
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${json_dir}")
 
+# So is the Ogg Vorbis decoder (libstb-dev), the same way.
+find_path(GRAVOK_STB_HOST_INCLUDE stb/stb_vorbis.h PATHS /usr/include /usr/local/include
+          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT GRAVOK_STB_HOST_INCLUDE)
+  message(FATAL_ERROR "stb/stb_vorbis.h not found: install libstb-dev")
+endif()
+set(GRAVOK_STB_INCLUDE "${CMAKE_BINARY_DIR}/stb-include")
+file(MAKE_DIRECTORY "${GRAVOK_STB_INCLUDE}/stb")
+file(CREATE_LINK "${GRAVOK_STB_HOST_INCLUDE}/stb/stb_vorbis.h" "${GRAVOK_STB_INCLUDE}/stb/stb_vorbis.h" SYMBOLIC)
+
 # The game throws and catches as on the desktop (a bad number in a script, a broken file).
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)

@@ -33,6 +33,58 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  // The browser's and the phone's Back go back one screen, as Escape does: while a screen other
+  // than the title is open the page keeps one history entry of its own above the page's, and
+  // Back taking it is handed to the game (which makes it again if the game is still away from
+  // the title). Back to the title by the game's own buttons, the entry is taken away, so that
+  // Back on the title leaves the page (or closes the installed app) as anywhere else.
+  gravok_web_screen__deps: ['$gravokHistory'],
+  gravok_web_screen: function (away) {
+    gravokHistory.set(away !== 0);
+  },
+  $gravokHistory: {
+    want: false,     // the game is away from the title
+    guarded: false,  // our entry is the one in front
+    leaving: false,  // we went back off our entry ourselves; its popstate is ours
+    started: false,
+    set: function (away) {
+      var h = gravokHistory;
+      h.want = away;
+      if (!h.started) {
+        h.started = true;
+        // A reload on our entry finds it still in front.
+        h.guarded = !!(history.state && history.state.gravok);
+        window.addEventListener('popstate', h.popped);
+      }
+      h.apply();
+    },
+    apply: function () {
+      var h = gravokHistory;
+      if (h.leaving) return;  // once its popstate has come
+      if (h.want && !h.guarded) {
+        history.pushState({gravok: 1}, '');
+        h.guarded = true;
+      } else if (!h.want && h.guarded) {
+        h.leaving = true;
+        history.back();
+      }
+    },
+    popped: function () {
+      var h = gravokHistory;
+      if (h.leaving) {
+        h.leaving = false;
+        h.guarded = false;
+        h.apply();
+      } else if (h.guarded) {
+        h.guarded = false;
+        // The game tells its screen again on its next frame: still away from the title (a
+        // level gone back to the level select, or a Back that did nothing while a screen was
+        // still opening), the entry is made again.
+        Module['_gravok_web_back']();
+      }
+    },
+  },
+
   // The game ended itself (its Exit button): a page cannot close, so it tells the page.
   gravok_web_exited: function () {
     Module['gravokExited'] = true;

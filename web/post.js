@@ -20,3 +20,7 @@ Module['gravokLog'] = function () {
 Module['gravokStorageIdle'] = function () {
   return gravokReady() && ccall('gravok_web_storage_idle', 'number', [], []) === 1;
 };
+// Samples of sound the game has mixed so far.
+Module['gravokMixed'] = function () {
+  return gravokReady() ? ccall('gravok_web_mixed', 'number', [], []) : null;
+};

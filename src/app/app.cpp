@@ -9,4 +9,9 @@ std::shared_ptr<rt::DisplayObject> createMain(rt::Runtime& runtime) {
   return std::make_shared<game::main>(runtime);
 }
 
+bool awayFromTitle(const rt::DisplayObject& root) {
+  const auto* m = dynamic_cast<const main*>(&root);
+  return m != nullptr && m->awayFromTitle();
+}
+
 }  // namespace game

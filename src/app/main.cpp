@@ -353,6 +353,13 @@ void main::backKey() {
   button->dispatchTap(rt::TapKind::Click, button);
 }
 
+bool main::awayFromTitle() const {
+  for (const auto& c : children())
+    if (dynamic_cast<const LevelController*>(c.get())) return true;
+  // A screen is on the stage (y 0) from the moment it starts to open until it has faded out.
+  return _about->y == 0 || _selectLevel->y == 0;
+}
+
 void main::writeProgress(int unlockValue) {
   std::string why;
   if (game::writeProgress(rt_.files(), unlockValue, &why)) return;

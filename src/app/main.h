@@ -58,6 +58,9 @@ class main : public rt::Clip {
   // Escape or a phone's Back: a tap on the back button of the screen in front (a running level,
   // else the About screen, else the level-select screen) when that button is armed.
   void backKey();
+  // Whether a screen other than the title is open or opening (a level, About, the level
+  // select): where the browser keeps a history entry for its Back to take.
+  bool awayFromTitle() const;
 
   // The title's inner panel picture, drawn through the root's perspective.
   const ProjectedPanel* titlePanel() const { return titlePanel_.get(); }

@@ -252,6 +252,11 @@ fs::path AssetLibrary::artFile(const std::string& image) const {
   return root_ / "art" / (image + ".svg");
 }
 fs::path AssetLibrary::soundFile(const std::string& sound) const {
+  // Long sounds are Ogg Vorbis, short ones WAV (tools/sfxgen chooses by length).
+  fs::path ogg = root_ / "sounds" / (sound + ".ogg");
+  std::error_code ec;
+  // Whatever stands at the Ogg name is the sound's file, so that a folder there is told as such.
+  if (fs::exists(ogg, ec)) return ogg;
   return root_ / "sounds" / (sound + ".wav");
 }
 fs::path AssetLibrary::fontFile(bool bold) const {
@@ -259,7 +264,12 @@ fs::path AssetLibrary::fontFile(bool bold) const {
 }
 
 void AssetLibrary::requireSound(const std::string& sound) const {
-  requireReadable(soundFile(sound), "sound file");
+  const fs::path file = soundFile(sound);
+  std::error_code ec;
+  if (!fs::exists(file, ec))
+    throw std::runtime_error("missing sound file " + (root_ / "sounds" / (sound + ".ogg")).string() + " or " +
+                             (root_ / "sounds" / (sound + ".wav")).string());
+  requireReadable(file, "sound file");
 }
 
 }  // namespace rt

@@ -128,7 +128,7 @@ class Renderer {
 class AudioBackend {
  public:
   virtual ~AudioBackend() = default;
-  // Plays the sound asset `name` (assets/sounds/NAME.wav) once plus `loops` repeats.
+  // Plays the sound asset `name` (assets/sounds/NAME.ogg or .wav) once plus `loops` repeats.
   virtual int play(const std::string& name, int loops) = 0;
   virtual void stop(int channel) = 0;
   virtual void pauseAll(bool paused) = 0;

@@ -88,7 +88,7 @@ class SoundChannel {
   int channel_ = -1;
 };
 
-// A sound asset (assets/sounds/NAME.wav).
+// A sound asset (assets/sounds/NAME.ogg or NAME.wav).
 class Sound {
  public:
   Sound(Runtime& runtime, std::string name);

@@ -3,8 +3,7 @@
 // state is read back the same way. Usage: node browser_test.cjs SITE_DIR CHROMIUM
 'use strict';
 
-const http = require('http');
-const fs = require('fs');
+const {spawn} = require('child_process');
 const path = require('path');
 const {chromium} = require('playwright-core');
 
@@ -12,26 +11,21 @@ const [site, executable] = process.argv.slice(2);
 const PROGRESS = '/documents/gravok/level.txt';
 const TILE = 50;  // design pixels of one board cell
 
-const TYPES = {
-  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream', '.png': 'image/png', '.webmanifest': 'application/manifest+json',
-};
-
-// The site as ./play web serves it: plain static files, loopback only.
+// The site as ./play web serves it (tools/web/serve.py), loopback only, on a free port.
 function serve(root) {
-  const server = http.createServer((req, res) => {
-    let name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    if (name.endsWith('/')) name += 'index.html';
-    const file = path.join(root, path.normalize(name));
-    if (!file.startsWith(root) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404);
-      res.end();
-      return;
-    }
-    res.writeHead(200, {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream'});
-    fs.createReadStream(file).pipe(res);
+  const server = spawn('python3', [path.join(__dirname, '..', '..', 'tools', 'web', 'serve.py'), root, '--port', '0'],
+    {stdio: ['ignore', 'pipe', 'pipe']});
+  return new Promise((resolve, reject) => {
+    let out = '', err = '';
+    server.stderr.on('data', (d) => (err += d));
+    server.on('error', reject);
+    server.on('exit', (code) => reject(new Error(`the server ended (status ${code}): ${err}`)));
+    server.stdout.on('data', (d) => {
+      out += d;
+      const m = /serving on (\d+)/.exec(out);
+      if (m) resolve({port: Number(m[1]), close: () => server.kill()});
+    });
   });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
 let step = 'start';
@@ -41,7 +35,7 @@ function fail(what) {
 
 async function main() {
   const server = await serve(path.resolve(site));
-  const url = `http://127.0.0.1:${server.address().port}/`;
+  const url = `http://127.0.0.1:${server.port}/`;
   const browser = await chromium.launch({
     executablePath: executable,
     headless: true,
@@ -100,6 +94,27 @@ async function main() {
       }
     };
     const started = () => page.evaluate(() => typeof Module !== 'undefined' && Module.gravokStarted());
+    // A level on the stage (one that has ended stays known by name, off the stage).
+    const levelOpen = async () => (await dump('')).children.some((c) => /^_level\d$/.test(c.name));
+    // The title alone: no level, the About and level-select screens put away.
+    const onTitle = async () => {
+      const [sel, about] = [await dump('_selectLevel'), await dump('_about')];
+      return sel.y === -500 && about.y !== 0 && !(await levelOpen());
+    };
+    const selectShown = async () => {
+      const s = await dump('_selectLevel');
+      return s && s.visible && s.y === 0 && s.alpha >= 0.99;
+    };
+    // Whether the page's own history entry (the one Back takes) is in front.
+    const entry = () => page.evaluate(() => !!(history.state && history.state.gravok));
+    // The browser's Back (a phone's Back key gives the same): within the page, a popstate.
+    const back = () => page.evaluate(() => history.back());
+    // Every file of the site comes compressed, in the coding the browser asked for.
+    const codings = {};
+    page.on('response', (r) => {
+      const u = new URL(r.url());
+      if (u.origin === new URL(url).origin) codings[u.pathname] = r.headers()['content-encoding'] || 'none';
+    });
 
     step = 'loading';
     // Mouse events a tap would bring along if touches were not kept to themselves.
@@ -118,18 +133,52 @@ async function main() {
     if (canvas.pw !== 844 * 2) fail(`canvas has ${canvas.pw} pixels across, not the screen's ${844 * 2}`);
     if (await page.evaluate(() => getComputedStyle(document.body).touchAction) !== 'none')
       fail('the page lets the browser take touches');
+    for (const f of ['/', '/index.js', '/index.wasm', '/index.data'])
+      if (!['br', 'gzip'].includes(codings[f])) fail(`${f} came with Content-Encoding ${codings[f]}, not br or gzip`);
+    if (await entry()) fail('the title has a history entry of its own');
 
     step = 'title';
-    await tapUntil('the level-select screen', '_coperta/playbtn', async () => {
-      const s = await dump('_selectLevel');
-      return s && s.visible && s.y === 0 && s.alpha >= 0.99;
-    });
+    await tapUntil('the level-select screen', '_coperta/playbtn', selectShown);
     if (await page.evaluate(() => window.gravokMouse) !== 0) fail('touch taps also arrived as mouse events');
     await until('sound to start after the first tap', () =>
       page.evaluate(() => !!(Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state === 'running')));
 
+    step = 'Back on the level select';
+    // Its Back button is armed as it shows: the browser's Back goes to the title, and the
+    // page's entry goes with it, so that the next Back would leave.
+    if (!(await entry())) fail('the level-select screen has no history entry for Back to take');
+    await back();
+    await until('the title after Back', onTitle, 15000);
+    await until('the entry to go', async () => !(await entry()), 3000);
+
+    step = 'Back on About';
+    await tapUntil('the About screen', '_coperta/aboutbtn', async () => (await dump('_about')).y === 0);
+    // Opening, its Back is not armed yet: Back does nothing then, as Escape, and the entry is
+    // made again for the next one.
+    await back();
+    await page.waitForTimeout(300);
+    if ((await dump('_about')).y !== 0) fail('Back closed the About screen before its Back button was armed');
+    await until('the entry again after a Back that did nothing', entry, 3000);
+    {
+      const end = Date.now() + 8000;
+      while ((await dump('_about')).y === 0) {
+        if (Date.now() > end) fail('Back never closed the About screen');
+        if (await entry()) await back();
+        await page.waitForTimeout(400);
+      }
+    }
+    await until('the title after Back', onTitle, 15000);
+    if (await entry()) fail('the title kept a history entry after About closed');
+
     step = 'level select';
+    await tapUntil('the level-select screen', '_coperta/playbtn', selectShown);
     await tapUntil('level 1', '_selectLevel/point1', () => dump('_level1'));
+    // Behind its banner the level's Back is not armed: Back leaves it where it is.
+    await until('the level\'s entry', entry, 3000);
+    await back();
+    await page.waitForTimeout(300);
+    if (!(await levelOpen())) fail('Back left the level while its Back button was not armed');
+    await until('the entry again after a Back that did nothing', entry, 3000);
 
     step = 'banner';
     const onBoard = async () => (await dump('_level1')).children.map((c) => c.name);
@@ -241,6 +290,56 @@ async function main() {
       held = cells;
     }
 
+    step = 'hidden';
+    // Hidden, the page mixes no sound and the game's clock stands; back, both go on from where
+    // they stood. The page is hidden as the browser reports it to the page (headless chromium
+    // never hides a page itself); its frames go on, so the stop is the game's own doing.
+    {
+      const sound = () => page.evaluate(() => ({mixed: Module.gravokMixed(), state: Module.SDL2.audioContext.state}));
+      const clock = async () => JSON.parse(await page.evaluate(() => Module.gravokDump(''))).t;
+      const setHidden = (hidden) => page.evaluate((h) => {
+        if (h) {
+          Object.defineProperty(document, 'hidden', {configurable: true, get: () => true});
+          Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => 'hidden'});
+        } else {
+          delete document.hidden;
+          delete document.visibilityState;
+        }
+        document.dispatchEvent(new Event('visibilitychange'));
+      }, hidden);
+      if ((await dump('_level1')).fields.bgSoundChannel !== true) fail('the level plays no music');
+      const m0 = (await sound()).mixed;
+      await page.waitForTimeout(500);
+      const m1 = (await sound()).mixed;
+      if (!(m1 > m0)) fail(`no sound mixed while the page is shown (${m0} then ${m1} samples)`);
+      await setHidden(true);
+      await until('the audio context to be suspended', async () => (await sound()).state === 'suspended', 3000);
+      const [h0, t0, w0] = [await sound(), await clock(), Date.now()];
+      await page.waitForTimeout(1500);
+      const [h1, t1] = [await sound(), await clock()];
+      if (h1.mixed !== h0.mixed) fail(`${h1.mixed - h0.mixed} samples mixed while the page was hidden`);
+      if (t1 !== t0) fail(`the game's clock went from ${t0} to ${t1} ms while the page was hidden`);
+      await setHidden(false);
+      const away = Date.now() - w0;
+      await until('the audio context to run again', async () => (await sound()).state === 'running', 3000);
+      await until('sound to be mixed again', async () => (await sound()).mixed > h1.mixed, 3000);
+      await page.waitForTimeout(300);
+      const t2 = await clock();
+      // The clock goes on from where it stood: the time away is not caught up.
+      if (t2 - t0 > away - 1000) fail(`the game's clock caught up: ${t2 - t0} ms on it after ${away} ms away`);
+      if (!(t2 > t1)) fail('the game\'s clock did not go on after the page came back');
+    }
+
+    step = 'Back on the level';
+    // Armed once the level plays: the browser's Back goes to the level select, as its Back does.
+    await back();
+    // The level winds down (its countdown ends, the board fades: 8 s on the game's clock).
+    await until('the level select after Back', async () => !(await levelOpen()) && (await selectShown()), 30000);
+    await until('the entry of the level select', entry, 3000);
+    await back();
+    await until('the title after Back', onTitle, 15000);
+    await until('the entry to go', async () => !(await entry()), 3000);
+
     step = 'saving';
     // The level-select screen wrote the progress file; it must reach the browser's storage.
     await until('the save to finish', () => page.evaluate(() => Module.gravokStorageIdle()));
@@ -277,10 +376,7 @@ async function main() {
       }
     }, PROGRESS);
     if (text !== '3') fail(`after the reload the progress file holds ${JSON.stringify(text)}, not "3"`);
-    await tapUntil('the level-select screen', '_coperta/playbtn', async () => {
-      const s = await dump('_selectLevel');
-      return s && s.visible && s.y === 0 && s.alpha >= 0.99;
-    });
+    await tapUntil('the level-select screen', '_coperta/playbtn', selectShown);
     const root = await dump('');
     if (root.fields.str !== '3') fail(`the game read ${JSON.stringify(root.fields.str)} as its progress`);
     for (const [k, locked] of [[1, false], [3, false], [4, true], [9, true]]) {
@@ -298,6 +394,23 @@ async function main() {
       return ['/', '/index.js', '/index.wasm', '/index.data', '/manifest.webmanifest', '/icon-512.png']
           .every((n) => names.includes(n));
     }), 20000);
+    // With no network at all, a reload still plays, with the progress it had.
+    await until('the service worker to control the page', () => page.evaluate(() => !!navigator.serviceWorker.controller), 10000);
+    await context.setOffline(true);
+    await page.reload();
+    await until('the game to start offline', started, 60000);
+    const offline = await page.evaluate((file) => Module.FS.readFile(file, {encoding: 'utf8'}), PROGRESS);
+    if (offline !== '3') fail(`offline, the progress file holds ${JSON.stringify(offline)}, not "3"`);
+    await tapUntil('the level-select screen offline', '_coperta/playbtn', selectShown);
+    await context.setOffline(false);
+
+    step = 'Back on the title';
+    // Back to the title and Back again: that one leaves the page, to the one before it.
+    await back();
+    await until('the title after Back', onTitle, 15000);
+    await until('the entry to go', async () => !(await entry()), 3000);
+    await page.goBack();
+    await until('the page to be left', async () => !page.url().startsWith(url), 5000);
 
     if (errors.length) fail(`page errors: ${errors.join(' | ')}`);
     console.log(`web test: passed (figure stepped ${moved.button}, and ${held} cells held)`);

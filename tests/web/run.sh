@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The browser build played in headless chromium on a phone-sized touch screen. Skips (status 0,
-# one "skipped" line) when there is no chromium or no web version to test. The web version is
-# brought up to date first when emscripten and the browser builds of SDL are already there;
-# they are never built from scratch here (./play web does that once).
+# one "skipped" line) when there is no chromium or no web version to test (the web_site test
+# brings it up to date first: tests/web/build_site.sh). With
+# GRAVOK_WEB_REQUIRED=1 (./test sets it) nothing may be missing: a skip is a failure.
 # Usage: tests/web/run.sh [SITE_DIR]   (a given folder is tested as it is; default: build/web/site)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -10,22 +10,18 @@ root=$(cd "$here/../.." && pwd)
 site=${1:-}
 
 skip() {
+  if [[ ${GRAVOK_WEB_REQUIRED:-} == 1 ]]; then
+    echo "web test: FAILED: $*" >&2
+    exit 1
+  fi
   echo "web test: skipped ($*)"
   exit 0
 }
 
 chromium=$(command -v chromium || true)
 [[ -n $chromium ]] || skip "chromium is not installed"
-if [[ -z $site ]]; then
-  site=$root/build/web/site
-  rc=0
-  out=$("$root/tools/web/build.sh" --cached-only 2>&1 >/dev/null) || rc=$?
-  ((rc == 0 || rc == 3)) || {
-    printf '%s\n' "$out" | tail -n 40 >&2
-    echo "web test: FAILED: the web version does not build" >&2
-    exit 1
-  }
-fi
+# The web_site test has brought build/web/site up to date (tests/web/build_site.sh).
+site=${site:-$root/build/web/site}
 for f in index.html index.js index.wasm index.data sw.js; do
   [[ -f $site/$f ]] || skip "no web build in $site; ./play web builds it"
 done

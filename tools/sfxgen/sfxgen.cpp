@@ -1,10 +1,15 @@
-// Synthesises gravok's sound effects and background music as 16-bit mono 44100 Hz WAV files.
+// Synthesises gravok's sound effects and background music, mono at 44100 Hz: short sounds as 16-bit
+// WAV files, long ones (the music, the jingles) as Ogg Vorbis, a tenth of the size.
 //
 // Usage: sfxgen OUTPUT_DIR
 //
 // The output is reproducible byte for byte: noise comes from fixed-seed generators, and the maths uses
 // only IEEE basic operations (sin and exp are computed here rather than by libm, whose last bits differ
-// between versions), so a test can regenerate the files and compare them with the committed ones.
+// between versions), so a test can regenerate the files and compare them with the committed ones. The
+// Vorbis encoder (Debian 12's libvorbis) is deterministic too: it draws no random numbers, and the
+// stream's serial number is fixed here. Another release of libvorbis may encode other bytes.
+
+#include <vorbis/vorbisenc.h>
 
 #include <algorithm>
 #include <array>
@@ -982,6 +987,79 @@ bool WriteWav(const std::filesystem::path& path, const Buffer& samples) {
   return static_cast<bool>(file);
 }
 
+// Sounds longer than this are written as Ogg Vorbis, a tenth of their size as PCM, which the browser
+// version's first download needs; the game decodes a short one whole as it loads it and streams a
+// long one (the music), so no sound waits on its decoder. Clicks and ticks stay plain PCM: for a
+// few milliseconds of sound the coder's headers would be bigger than the samples.
+constexpr size_t kOggFrom = kRate / 4;
+// Vorbis quality (-0.1 to 1): at 0 this material keeps its timbre in mono at 44100 Hz, and a
+// minute of music comes to a third of a megabyte.
+constexpr float kOggQuality = 0.0f;
+constexpr int kOggSerial = 0x67726176;  // any fixed number: a random one would change every file
+
+bool WriteOgg(const std::filesystem::path& path, const Buffer& samples) {
+  std::ofstream file(path, std::ios::binary);
+  auto put = [&](const ogg_page& page) {
+    file.write(reinterpret_cast<const char*>(page.header), page.header_len);
+    file.write(reinterpret_cast<const char*>(page.body), page.body_len);
+  };
+  vorbis_info info;
+  vorbis_info_init(&info);
+  if (vorbis_encode_init_vbr(&info, 1, kRate, kOggQuality) != 0) {
+    vorbis_info_clear(&info);
+    return false;
+  }
+  vorbis_comment comment;
+  vorbis_comment_init(&comment);
+  vorbis_comment_add_tag(&comment, "ENCODER", "gravok sfxgen");
+  vorbis_dsp_state dsp;
+  vorbis_block block;
+  vorbis_analysis_init(&dsp, &info);
+  vorbis_block_init(&dsp, &block);
+  ogg_stream_state stream;
+  ogg_stream_init(&stream, kOggSerial);
+  ogg_packet id, comments, codebooks;
+  vorbis_analysis_headerout(&dsp, &comment, &id, &comments, &codebooks);
+  ogg_stream_packetin(&stream, &id);
+  ogg_stream_packetin(&stream, &comments);
+  ogg_stream_packetin(&stream, &codebooks);
+  ogg_page page;
+  // The headers end a page of their own, so that audio starts on a fresh one (the format asks it).
+  while (ogg_stream_flush(&stream, &page) != 0) put(page);
+
+  // The samples as the WAV writer would quantise them, so both formats start from the same PCM.
+  constexpr size_t kChunk = 1024;
+  for (size_t at = 0;;) {
+    const size_t n = std::min(kChunk, samples.size() - at);
+    if (n > 0) {
+      float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(n));
+      for (size_t i = 0; i < n; ++i) {
+        const long q = std::lround(std::clamp(samples[at + i], -1.0, 1.0) * 32767.0);
+        buffer[0][i] = static_cast<float>(q) / 32768.0f;
+      }
+    }
+    vorbis_analysis_wrote(&dsp, static_cast<int>(n));  // 0: the end of the stream
+    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+      vorbis_analysis(&block, nullptr);
+      vorbis_bitrate_addblock(&block);
+      ogg_packet packet;
+      while (vorbis_bitrate_flushpacket(&dsp, &packet) != 0) {
+        ogg_stream_packetin(&stream, &packet);
+        while (ogg_stream_pageout(&stream, &page) != 0) put(page);
+      }
+    }
+    if (n == 0) break;
+    at += n;
+  }
+  while (ogg_stream_flush(&stream, &page) != 0) put(page);
+  ogg_stream_clear(&stream);
+  vorbis_block_clear(&block);
+  vorbis_dsp_clear(&dsp);
+  vorbis_comment_clear(&comment);
+  vorbis_info_clear(&info);
+  return static_cast<bool>(file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -996,24 +1074,27 @@ int main(int argc, char** argv) {
     const char* name;
     Buffer (*make)();
   };
-  const std::array<Sound, 11> sounds = {{{"clickSound.wav", ClickSound},
-                                         {"explodeSound.wav", ExplodeSound},
-                                         {"zombiePain.wav", ZombiePain},
-                                         {"crowd.wav", Crowd},
-                                         {"nextLevSound.wav", NextLevelSound},
-                                         {"clockTick.wav", ClockTick},
-                                         {"timeUpSting.wav", TimeUpSting},
-                                         {"caughtSting.wav", CaughtSting},
-                                         {"blastedSting.wav", BlastedSting},
-                                         {"shotSting.wav", ShotSting},
-                                         {"bgSound.wav", BackgroundMusic}}};
+  // The file name is the sound's name and the extension its length gives (kOggFrom).
+  const std::array<Sound, 11> sounds = {{{"clickSound", ClickSound},
+                                         {"explodeSound", ExplodeSound},
+                                         {"zombiePain", ZombiePain},
+                                         {"crowd", Crowd},
+                                         {"nextLevSound", NextLevelSound},
+                                         {"clockTick", ClockTick},
+                                         {"timeUpSting", TimeUpSting},
+                                         {"caughtSting", CaughtSting},
+                                         {"blastedSting", BlastedSting},
+                                         {"shotSting", ShotSting},
+                                         {"bgSound", BackgroundMusic}}};
   for (const Sound& sound : sounds) {
     const Buffer samples = sound.make();
-    if (!WriteWav(dir / sound.name, samples)) {
-      std::fprintf(stderr, "sfxgen: cannot write %s\n", (dir / sound.name).c_str());
+    const bool ogg = samples.size() > kOggFrom;
+    const std::string name = std::string(sound.name) + (ogg ? ".ogg" : ".wav");
+    if (!(ogg ? WriteOgg(dir / name, samples) : WriteWav(dir / name, samples))) {
+      std::fprintf(stderr, "sfxgen: cannot write %s\n", (dir / name).c_str());
       return 1;
     }
-    std::printf("%-18s %6.3f s  peak %6.2f dBFS  rms %6.2f dBFS\n", sound.name,
+    std::printf("%-18s %6.3f s  peak %6.2f dBFS  rms %6.2f dBFS\n", name.c_str(),
                 static_cast<double>(samples.size()) / kRate, 20.0 * std::log10(Peak(samples)),
                 20.0 * std::log10(Rms(samples)));
   }

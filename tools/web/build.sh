@@ -7,13 +7,18 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 cd "$root"
+# One build at a time: ./test starts one beside its debug build, and its test of the site waits
+# here for that one to end (and then finds everything up to date).
+mkdir -p build
+exec 9>build/.web-build.lock
+flock 9
 
 if [[ ${1:-} == --cached-only ]]; then
   command -v emcc >/dev/null || exit 3
   deps=$(tools/web/build-deps.sh --check) || exit 3
 else
   source tools/setup.sh
-  gravok_install_packages cmake ninja-build nlohmann-json3-dev emscripten dpkg-dev librsvg2-bin
+  gravok_install_packages "${GRAVOK_WEB_PACKAGES[@]}"
   deps=$(tools/web/build-deps.sh)
 fi
 

@@ -9,9 +9,74 @@
 #include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/sdl_ptrs.h"
 
+#define STB_VORBIS_HEADER_ONLY
+#include <stb/stb_vorbis.h>
+
 namespace platform {
 
+// Reads a streamed sound from the first sample on.
+class SdlAudio::Reader {
+ public:
+  virtual ~Reader() = default;
+  // Null when the file cannot be opened.
+  static std::unique_ptr<Reader> open(const Sound& s);
+  // Up to `count` samples; fewer at the end of the data or on a read error.
+  virtual int read(std::int16_t* into, int count) = 0;
+  // Back to the first sample; false when the file will not.
+  virtual bool rewind() = 0;
+};
+
+SdlAudio::Voice::Voice() = default;
+SdlAudio::Voice::~Voice() = default;
+
 namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+struct VorbisCloser {
+  void operator()(stb_vorbis* v) const { stb_vorbis_close(v); }
+};
+using Vorbis = std::unique_ptr<stb_vorbis, VorbisCloser>;
+
+Vorbis openVorbis(const std::string& path) {
+  int error = 0;
+  return Vorbis(stb_vorbis_open_filename(path.c_str(), &error, nullptr));
+}
+
+// Samples of our own WAV format, straight from the file.
+class PcmReader final : public SdlAudio::Reader {
+ public:
+  PcmReader(File f, long offset) : file_(std::move(f)), offset_(offset) {}
+  int read(std::int16_t* into, int count) override {
+    const std::size_t n = std::fread(into, 2, static_cast<std::size_t>(count), file_.get());
+    if constexpr (SDL_BYTEORDER == SDL_BIG_ENDIAN) {
+      for (std::size_t i = 0; i < n; ++i)
+        into[i] = static_cast<std::int16_t>(SDL_Swap16(static_cast<Uint16>(into[i])));
+    }
+    return static_cast<int>(n);
+  }
+  bool rewind() override { return std::fseek(file_.get(), offset_, SEEK_SET) == 0; }
+
+ private:
+  File file_;
+  long offset_;
+};
+
+// Ogg Vorbis decoded as it is read, mixed down to one channel.
+class VorbisReader final : public SdlAudio::Reader {
+ public:
+  explicit VorbisReader(Vorbis v) : vorbis_(std::move(v)) {}
+  int read(std::int16_t* into, int count) override {
+    short* channels[1] = {into};
+    return stb_vorbis_get_samples_short(vorbis_.get(), 1, channels, count);
+  }
+  bool rewind() override { return stb_vorbis_seek_start(vorbis_.get()) == 1; }
+
+ private:
+  Vorbis vorbis_;
+};
 
 // Sounds up to this long (a blast, a click) are held in memory; longer ones (a jingle, the
 // music) are read from their files as they play.
@@ -57,7 +122,71 @@ bool ownFormat(std::FILE* f, long& offset, std::size_t& samples) {
   }
 }
 
+bool isOgg(std::FILE* f) {
+  char magic[4];
+  const bool ogg = std::fread(magic, 1, 4, f) == 4 && std::memcmp(magic, "OggS", 4) == 0;
+  std::rewind(f);
+  return ogg;
+}
+
+// Samples in any format SDL converts, as ours: mono, 16-bit, kRate.
+bool convert(SdlAudio::Sound& sound, SDL_AudioFormat format, int channels, int rate, const Uint8* data,
+             Uint32 bytes) {
+  SDL_AudioCVT cvt;
+  const int built =
+      SDL_BuildAudioCVT(&cvt, format, static_cast<Uint8>(channels), rate, AUDIO_S16SYS, 1, SdlAudio::kRate);
+  if (built < 0) return false;
+  std::vector<Uint8> buffer(static_cast<std::size_t>(bytes) *
+                            static_cast<std::size_t>(std::max(cvt.len_mult, 1)));
+  std::memcpy(buffer.data(), data, bytes);
+  cvt.buf = buffer.data();
+  cvt.len = static_cast<int>(bytes);
+  if (built > 0 && SDL_ConvertAudio(&cvt) != 0) return false;
+  const std::size_t outBytes = built > 0 ? static_cast<std::size_t>(cvt.len_cvt) : bytes;
+  sound.samples.resize(outBytes / 2);
+  std::memcpy(sound.samples.data(), buffer.data(), sound.samples.size() * 2);
+  sound.length = sound.samples.size();
+  return true;
+}
+
+// An Ogg Vorbis file: streamed when long and at our rate, else decoded whole and converted.
+std::unique_ptr<SdlAudio::Sound> loadVorbis(const std::string& path, std::size_t streamFrom) {
+  auto sound = std::make_unique<SdlAudio::Sound>();
+  {
+    Vorbis v = openVorbis(path);
+    if (!v) return nullptr;
+    const stb_vorbis_info info = stb_vorbis_get_info(v.get());
+    const std::size_t length = stb_vorbis_stream_length_in_samples(v.get());
+    if (info.sample_rate == static_cast<unsigned>(SdlAudio::kRate) && length > streamFrom) {
+      sound->path = path;
+      sound->vorbis = true;
+      sound->length = length;
+      return sound;
+    }
+  }
+  int channels = 0, rate = 0;
+  short* decoded = nullptr;
+  const int frames = stb_vorbis_decode_filename(path.c_str(), &channels, &rate, &decoded);
+  std::unique_ptr<short, decltype(&std::free)> owned(decoded, &std::free);
+  if (frames < 0 || channels <= 0) return nullptr;
+  const auto bytes =
+      static_cast<Uint32>(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels) * 2);
+  if (!convert(*sound, AUDIO_S16SYS, channels, rate, reinterpret_cast<const Uint8*>(decoded), bytes))
+    return nullptr;
+  return sound;
+}
+
 }  // namespace
+
+std::unique_ptr<SdlAudio::Reader> SdlAudio::Reader::open(const Sound& s) {
+  if (s.vorbis) {
+    Vorbis v = openVorbis(s.path);
+    return v ? std::make_unique<VorbisReader>(std::move(v)) : nullptr;
+  }
+  File f(std::fopen(s.path.c_str(), "rb"));
+  if (!f || std::fseek(f.get(), s.dataOffset, SEEK_SET) != 0) return nullptr;
+  return std::make_unique<PcmReader>(std::move(f), s.dataOffset);
+}
 
 SdlAudio::Lock::Lock(std::uint32_t device) : device_(device) {
   if (device_ != 0) SDL_LockAudioDevice(device_);
@@ -92,7 +221,8 @@ SdlAudio::~SdlAudio() {
 
 std::unique_ptr<SdlAudio::Sound> SdlAudio::load(const std::string& path, std::size_t streamFrom) {
   auto sound = std::make_unique<Sound>();
-  if (std::unique_ptr<std::FILE, FileCloser> f{std::fopen(path.c_str(), "rb")}) {
+  if (File f{std::fopen(path.c_str(), "rb")}) {
+    if (isOgg(f.get())) return loadVorbis(path, streamFrom);
     long offset = 0;
     std::size_t samples = 0;
     if (ownFormat(f.get(), offset, samples) && samples > streamFrom) {
@@ -112,19 +242,7 @@ std::unique_ptr<SdlAudio::Sound> SdlAudio::load(const std::string& path, std::si
   std::unique_ptr<Uint8, decltype(&SDL_FreeWAV)> owned(data, &SDL_FreeWAV);
   // An empty data chunk is a sound of no length: it plays as silence.
   if (data == nullptr || bytes < 2) return sound;
-  SDL_AudioCVT cvt;
-  const int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 1, kRate);
-  if (built < 0) return nullptr;
-  std::vector<Uint8> buffer(static_cast<std::size_t>(bytes) *
-                            static_cast<std::size_t>(std::max(cvt.len_mult, 1)));
-  std::memcpy(buffer.data(), data, bytes);
-  cvt.buf = buffer.data();
-  cvt.len = static_cast<int>(bytes);
-  if (built > 0 && SDL_ConvertAudio(&cvt) != 0) return nullptr;
-  const std::size_t outBytes = built > 0 ? static_cast<std::size_t>(cvt.len_cvt) : bytes;
-  sound->samples.resize(outBytes / 2);
-  if (!sound->samples.empty()) std::memcpy(sound->samples.data(), buffer.data(), sound->samples.size() * 2);
-  sound->length = sound->samples.size();
+  if (!convert(*sound, spec.format, spec.channels, spec.freq, data, bytes)) return nullptr;
   return sound;
 }
 
@@ -139,11 +257,8 @@ int SdlAudio::play(const std::string& name, int loops) {
   if (!open()) return -1;
   const Sound* s = sound(name);
   if (s == nullptr || s->length == 0) return -1;
-  std::unique_ptr<std::FILE, FileCloser> file;
-  if (s->samples.empty()) {
-    file.reset(std::fopen(s->path.c_str(), "rb"));
-    if (!file || std::fseek(file.get(), s->dataOffset, SEEK_SET) != 0) return -1;
-  }
+  std::unique_ptr<Reader> reader;
+  if (s->samples.empty() && !(reader = Reader::open(*s))) return -1;
   Lock lock(device_);
   auto free = std::find_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.sound == nullptr; });
   if (free == voices_.end()) return -1;
@@ -152,18 +267,18 @@ int SdlAudio::play(const std::string& name, int loops) {
   free->playback = nextPlayback_;
   free->at = 0;
   free->loops = loops < 0 ? -1 : loops;
-  free->file = std::move(file);
+  free->reader = std::move(reader);
   return nextPlayback_;
 }
 
 void SdlAudio::stop(int playback) {
   if (!open() || playback < 0) return;
-  std::unique_ptr<std::FILE, FileCloser> closing;  // closed once the device runs again
+  std::unique_ptr<Reader> closing;  // closed once the device runs again
   Lock lock(device_);
   for (Voice& v : voices_) {
     if (v.sound != nullptr && v.playback == playback) {
       v.sound = nullptr;
-      closing = std::move(v.file);
+      closing = std::move(v.reader);
     }
   }
 }
@@ -183,15 +298,6 @@ void SdlAudio::callback(void* self, std::uint8_t* stream, int bytes) {
   static_cast<SdlAudio*>(self)->mix(reinterpret_cast<std::int16_t*>(stream), bytes / 2);
 }
 
-int SdlAudio::readStream(Voice& v, std::int16_t* into, int count) {
-  const std::size_t n = std::fread(into, 2, static_cast<std::size_t>(count), v.file.get());
-  if constexpr (SDL_BYTEORDER == SDL_BIG_ENDIAN) {
-    for (std::size_t i = 0; i < n; ++i)
-      into[i] = static_cast<std::int16_t>(SDL_Swap16(static_cast<Uint16>(into[i])));
-  }
-  return static_cast<int>(n);
-}
-
 void SdlAudio::limit(const std::int32_t* sum, std::int16_t* out, int n) {
   // The gain that keeps this block's loudest sample at the ceiling is taken from its first
   // sample on, so no sample passes; while blocks are quieter it rises again, a little each
@@ -208,6 +314,7 @@ void SdlAudio::limit(const std::int32_t* sum, std::int16_t* out, int n) {
 }
 
 void SdlAudio::mix(std::int16_t* out, int count) {
+  mixed_.fetch_add(static_cast<std::uint64_t>(std::max(count, 0)), std::memory_order_relaxed);
   // Sums in 32 bits, then limits: several loud sounds at once are turned down, never wrapped.
   std::int32_t sum[kCallbackSamples];
   std::int16_t read[kCallbackSamples];
@@ -221,7 +328,7 @@ void SdlAudio::mix(std::int16_t* out, int count) {
             static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(n - i), s.length - v.at));
         int got = 0;
         if (s.samples.empty()) {
-          got = readStream(v, read, want);
+          got = v.reader->read(read, want);
           for (int k = 0; k < got; ++k) sum[i + k] += read[k];
         } else {
           got = want;
@@ -233,8 +340,7 @@ void SdlAudio::mix(std::int16_t* out, int count) {
         // there, rather than buzz through a fragment of it for ever.
         const bool broken = got < want;
         if (!broken && v.at < s.length) continue;
-        const bool again = !broken && v.loops != 0 &&
-                           (!s.samples.empty() || std::fseek(v.file.get(), s.dataOffset, SEEK_SET) == 0);
+        const bool again = !broken && v.loops != 0 && (!s.samples.empty() || v.reader->rewind());
         if (!again) {
           v.sound = nullptr;  // its file stays open until the voice is reused or the mixer goes
           break;

@@ -22,6 +22,7 @@ extern "C" {
 void gravok_web_mount_documents(const char* path);
 void gravok_web_sync_documents(const char* path);
 void gravok_web_exited();
+void gravok_web_screen(int awayFromTitle);
 }
 
 namespace {
@@ -31,10 +32,11 @@ constexpr const char* kDocuments = "/documents";
 
 struct Game {
   std::optional<rt::AssetLibrary> assets;
-  std::unique_ptr<rt::AudioBackend> audio;
+  std::unique_ptr<platform::SdlAudio> audio;
   std::unique_ptr<rt::Runtime> runtime;
   platform::web::DocumentSync sync{[] { gravok_web_sync_documents(kDocuments); }};
   std::string answer;  // the text last handed to the page: it reads it before the next call
+  int away = -1;       // whether the page last heard of a screen other than the title
 };
 
 Game& session() {
@@ -49,7 +51,14 @@ void start() {
   g.runtime = std::make_unique<rt::Runtime>(*g.assets, game::launchOptions(kDocuments), *g.audio);
   g.runtime->setRoot(game::createMain(*g.runtime));
   platform::web::WebWindowConfig cfg;
-  cfg.afterStep = [] { session().sync.watch(session().runtime->log()); };
+  cfg.afterStep = [] {
+    Game& s = session();
+    s.sync.watch(s.runtime->log());
+    // The page keeps a history entry while a screen other than the title is open, for the
+    // browser's Back to take.
+    const int away = s.runtime->root() != nullptr && game::awayFromTitle(*s.runtime->root()) ? 1 : 0;
+    if (away != s.away) gravok_web_screen(s.away = away);
+  };
   cfg.onExit = [] { gravok_web_exited(); };
   platform::web::startWindow(*g.runtime, *g.assets, std::move(cfg));
 }
@@ -83,6 +92,18 @@ EMSCRIPTEN_KEEPALIVE int gravok_web_storage_idle() {
   Game& g = session();
   if (g.runtime) g.sync.watch(g.runtime->log());
   return g.sync.idle() ? 1 : 0;
+}
+
+// The browser's Back was pressed while a screen other than the title was open.
+EMSCRIPTEN_KEEPALIVE void gravok_web_back() {
+  platform::web::pressBack();
+  session().away = -1;  // the page has taken its history entry: told again, it makes another
+}
+
+// Samples the game has mixed so far (a double: a JavaScript number holds it exactly).
+EMSCRIPTEN_KEEPALIVE double gravok_web_mixed() {
+  Game& g = session();
+  return g.audio ? static_cast<double>(g.audio->mixed()) : 0;
 }
 
 // The automation driver's `dump` of PATH: the node as JSON text, or "" when there is none.

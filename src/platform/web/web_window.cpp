@@ -30,7 +30,13 @@ struct WebWindow {
 
   void step() {
     SDL_Event e;
-    while (SDL_PollEvent(&e) != 0) loop->handle(e, emscripten_get_now());
+    while (SDL_PollEvent(&e) != 0) {
+      // SDL's copy of a visibility change, a frame late: it was handled as it happened.
+      if (e.type == SDL_WINDOWEVENT &&
+          (e.window.event == SDL_WINDOWEVENT_HIDDEN || e.window.event == SDL_WINDOWEVENT_SHOWN))
+        continue;
+      loop->handle(e, emscripten_get_now());
+    }
     // An animation frame comes about once a display period: whatever falls due before the
     // next one is shown in this one.
     const double now = emscripten_get_now(), due = loop->deadline();
@@ -49,6 +55,15 @@ std::unique_ptr<WebWindow> current;
 
 void stepCurrent() {
   if (current) current->step();
+}
+
+EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+  if (!current) return EM_FALSE;
+  SDL_Event shown{};
+  shown.type = SDL_WINDOWEVENT;
+  shown.window.event = e->hidden ? SDL_WINDOWEVENT_HIDDEN : SDL_WINDOWEVENT_SHOWN;
+  current->loop->handle(shown, emscripten_get_now());
+  return EM_FALSE;
 }
 
 }  // namespace
@@ -79,6 +94,21 @@ void startWindow(rt::Runtime& rt, const rt::AssetLibrary& assets, WebWindowConfi
   // 0 frames a second: one step per animation frame of the browser. No simulated infinite
   // loop: this may run from a callback, and the caller's state lives on.
   emscripten_set_main_loop(stepCurrent, 0, 0);
+  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibilityChanged);
+  // A page opened in the background starts paused.
+  EmscriptenVisibilityChangeEvent now{};
+  if (emscripten_get_visibility_status(&now) == EMSCRIPTEN_RESULT_SUCCESS && now.hidden)
+    visibilityChanged(0, &now, nullptr);
+}
+
+void pressBack() {
+  if (!current) return;
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.state = SDL_PRESSED;
+  key.key.keysym.sym = SDLK_ESCAPE;
+  key.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+  current->loop->handle(key, emscripten_get_now());
 }
 
 }  // namespace platform::web
