@@ -943,11 +943,11 @@ TEST_F(SdlMixer, AnOggSoundIsDecodedAsItPlaysAndLoopsOnItsFirstSample) {
                          out.begin() + static_cast<long>(length)));
   EXPECT_TRUE(all(out, 2 * length, out.size(), 0));
   EXPECT_FALSE(audio_->playing(music));
-  // Music, not noise or silence: sfxgen sets it to -16 dBFS RMS, a lossy coder keeps that.
+  // Music, not noise or silence: sfxgen sets it to -17 dBFS RMS, a lossy coder keeps that.
   double energy = 0;
   for (std::size_t i = 0; i < length; ++i) energy += static_cast<double>(out[i]) * out[i];
   const double rms = std::sqrt(energy / static_cast<double>(length)) / 32768;
-  EXPECT_NEAR(20 * std::log10(rms), -16, 0.5);
+  EXPECT_NEAR(20 * std::log10(rms), -17, 0.5);
 }
 
 TEST_F(SdlMixer, AnOggFileCutShortEndsItsSound) {

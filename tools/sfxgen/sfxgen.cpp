@@ -946,9 +946,11 @@ Buffer BackgroundMusic() {
     return dc.High(dry + 0.28 * room.Process(dry));
   });
 
-  Scale(out, DbToGain(-16.0) / Rms(out));
-  SoftLimit(out, DbToGain(-4.0), DbToGain(-1.3));
-  Scale(out, DbToGain(-16.0) / Rms(out));
+  // Its peaks kept well below the mixer's ceiling, with room for what the lossy coder adds to
+  // them: the music alone never sets off the limiter, which is there for the blasts over it.
+  Scale(out, DbToGain(-17.0) / Rms(out));
+  SoftLimit(out, DbToGain(-5.0), DbToGain(-2.5));
+  Scale(out, DbToGain(-17.0) / Rms(out));
   return out;
 }
 
