@@ -18,16 +18,18 @@ timeout 5 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 sleep 1.5 # the title's intro: its buttons take taps (and the focus) once its veil has gone
 
 # The window as shown, captured from the X server: what the player sees.
+box_reader="$(dirname "${BASH_SOURCE[0]}")/support/xwd_box.py"
+command -v xwd >/dev/null || fail "xwd is missing (tools/setup.sh's test packages install it)"
 capture() {
-  import -window root "$work/shot.png"
-  [[ -z "$shots" ]] || cp "$work/shot.png" "$shots/$1.png"
+  xwd -root -silent >"$work/shot.xwd"
+  [[ -z "$shots" ]] || cp "$work/shot.xwd" "$shots/$1.xwd"
 }
 # Whether the pixel at design point ($1, $2) of the last capture is the mark's gold.
 gold() {
   local px py rgb
   px=$((X + $1 * WIDTH / 800))
   py=$((Y + $2 * HEIGHT / 500))
-  rgb=$(convert "$work/shot.png" -format "%[fx:int(255*p{$px,$py}.r)] %[fx:int(255*p{$px,$py}.g)] %[fx:int(255*p{$px,$py}.b)]" info:)
+  rgb=$(python3 "$box_reader" "$px" "$py" --rgb <"$work/shot.xwd")
   read -r r g b <<<"$rgb"
   ((r > 200 && g > 140 && b < 130))
 }

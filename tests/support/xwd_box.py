@@ -3,6 +3,7 @@
 
   xwd_box.py X Y W H          "DIGEST COLOURS": a digest of the box's pixels and how many
                               colours it holds (the box is clipped to the dump)
+  xwd_box.py X Y --rgb        "R G B": the colour of the pixel at X, Y
   xwd_box.py X Y --like PNG   "DIFFERING LARGEST": how many pixels of the box at X, Y the size
                               of the PNG differ from the PNG's by more than a few levels of
                               any channel, and the largest difference of all
@@ -83,6 +84,14 @@ def main():
     def at(x, y):
         k = y * bytes_per_line + x * step
         return int.from_bytes(pixels[k:k + step], order) & 0xFFFFFF
+
+    if len(sys.argv) == 4 and sys.argv[3] == "--rgb":
+        x, y = int(sys.argv[1]), int(sys.argv[2])
+        if not (0 <= x < width and 0 <= y < height):
+            sys.exit(f"xwd_box: {x},{y} lies outside the {width}x{height} dump")
+        v = at(x, y)
+        print(v >> 16, (v >> 8) & 255, v & 255)
+        return
 
     if len(sys.argv) == 5 and sys.argv[3] == "--like":
         x, y = int(sys.argv[1]), int(sys.argv[2])
