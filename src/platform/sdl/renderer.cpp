@@ -396,8 +396,9 @@ void SdlRenderer::present() {
     // Only the parts drawn go out to the display: copying the whole window each frame costs
     // the display server milliseconds at large sizes, and its time varies from frame to frame.
     SDL_RenderFlush(renderer_);
-    SDL_UpdateWindowSurfaceRects(SDL_RenderGetWindow(renderer_), parts_.data(),
-                                 static_cast<int>(parts_.size()));
+    SDL_Window* window = SDL_RenderGetWindow(renderer_);
+    if (SDL_UpdateWindowSurfaceRects(window, parts_.data(), static_cast<int>(parts_.size())) != 0)
+      SDL_RenderPresent(renderer_);  // the window's surface is not the one drawn into: all of it
   } else {
     SDL_RenderPresent(renderer_);
   }
