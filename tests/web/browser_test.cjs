@@ -391,7 +391,7 @@ async function main() {
       const keys = await caches.keys();
       const names = [];
       for (const k of keys) for (const r of await (await caches.open(k)).keys()) names.push(new URL(r.url).pathname);
-      return ['/', '/index.js', '/index.wasm', '/index.data', '/manifest.webmanifest', '/icon-512.png']
+      return ['/', '/index.js', '/index.wasm', '/index.data', '/manifest.webmanifest', '/icon-192.png']
           .every((n) => names.includes(n));
     }), 20000);
     // With no network at all, a reload still plays, with the progress it had.
