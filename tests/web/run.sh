@@ -27,7 +27,8 @@ for f in index.html index.js index.wasm index.data sw.js; do
 done
 command -v node >/dev/null && command -v npm >/dev/null || skip "node and npm are not installed"
 
-# playwright-core lives outside the source tree, installed once per version.
+# playwright-core lives outside the source tree, installed once per version. Its version is
+# the last to run on Debian 12's Node.js 18 (later ones want 20).
 modules=${XDG_CACHE_HOME:-$HOME/.cache}/gravok-web/node
 if ! cmp -s "$here/package.json" "$modules/package.json" || [[ ! -d $modules/node_modules/playwright-core ]]; then
   mkdir -p "$modules"
