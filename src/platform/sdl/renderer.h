@@ -92,32 +92,40 @@ class SdlRenderer final : public rt::Renderer {
  private:
   using ImageKey = std::tuple<std::string, int, int, bool>;  // name, size, trimmed
 
+  // The frame and the drawing calls (renderer.cpp).
+  SDL_FRect toPixels(const rt::Rect& r) const;
+  static std::uint8_t alphaByte(double alpha);
+  // Back to the part being drawn (or none) after drawing that clipped to something else.
+  void restoreClip();
+  void flushClear();
+  // An opaque picture blended at `a` into a software window's pixels, 1:1 at `r`; false
+  // when this one cannot be (SDL then draws it).
+  bool blendOpaque(const CachedTexture& c, const SDL_FRect& r, std::uint8_t a);
+  static int watch(void* self, SDL_Event* event);
+
+  // Art made into textures (renderer_art.cpp).
   // The art at w x h pixels; unless `trim` is false, its texture may hold only the part of it
   // that shows (CachedTexture::part).
   CachedTexture* image(const std::string& name, int w, int h, bool trim = true);
-  SDL_FRect toPixels(const rt::Rect& r) const;
-  static std::uint8_t alphaByte(double alpha);
-  // The output pixels a layer over `area` covers; empty when none can be seen.
-  SDL_Rect layerPixels(const rt::Rect& area) const;
-  // Back to the part being drawn (or none) after drawing that clipped to something else.
-  void restoreClip();
-  Layer* findLayer(std::uint64_t version, const rt::Rect& area);
-  void flushClear();
-  void showLayer(const Layer& layer);
-  void examineLayer(Layer& layer);
-  Uint32 opaqueFormat();
-  TexturePtr opaqueTexture(const void* argb, int w, int h, int pitch);
   std::optional<std::string> svgSource(const std::string& name) const;
+  // A big picture made a band of rows at a time, straight into its texture; null when the art
+  // cannot be banded (then it is made whole).
+  TexturePtr bandedImage(const std::string& svg, int w, int h, bool& opaque);
   TexturePtr wholeTexture(SDL_Surface* s);
   // A texture of only the part of `s` that shows (set in `part`; left empty when that is
   // nearly all of it, and the texture holds the whole).
   TexturePtr shownTexture(SDL_Surface* s, SDL_Rect& part);
-  // A big picture made a band of rows at a time, straight into its texture; null when the art
-  // cannot be banded (then it is made whole).
-  TexturePtr bandedImage(const std::string& svg, int w, int h, bool& opaque);
-  // An opaque picture blended at `a` into a software window's pixels, 1:1 at `r`; false
-  // when this one cannot be (SDL then draws it).
-  bool blendOpaque(const CachedTexture& c, const SDL_FRect& r, std::uint8_t a);
+  // The format opaque pictures are held in: the window's own, where it has no alpha.
+  Uint32 opaqueFormat();
+  TexturePtr opaqueTexture(const void* argb, int w, int h, int pitch);
+
+  // Layers made and shown (renderer_layers.cpp).
+  // The output pixels a layer over `area` covers; empty when none can be seen.
+  SDL_Rect layerPixels(const rt::Rect& area) const;
+  Layer* findLayer(std::uint64_t version, const rt::Rect& area);
+  void showLayer(const Layer& layer);
+  void examineLayer(Layer& layer);
+
   bool freedBig_ = false;  // a big picture was made or went this frame
 
   SDL_Renderer* renderer_;
@@ -135,7 +143,6 @@ class SdlRenderer final : public rt::Renderer {
   std::atomic<bool> lost_{true};
   std::atomic<bool> targetsLost_{false};  // the device dropped what was drawn into textures
   bool partialFrame_ = false;
-  static int watch(void* self, SDL_Event* event);
   std::uint64_t shownFrames_ = 0;
   int shownW_ = 0, shownH_ = 0;
   double shownSx_ = 0, shownSy_ = 0;
