@@ -3,17 +3,24 @@
 // Draws the display tree with an SDL_Renderer. The stage (design size) is stretched to the
 // output on both axes; art and text are rasterised at the real pixel size they cover, so they
 // stay sharp at any window size, and the results are cached so each is made once per size.
+//
+// This class ties the parts together: the art's rasters (svg_raster.h) and the text's
+// (text_raster.h), the caches of their textures (texture_cache.h), the pictures of layers
+// (layers.h), and the pixel work on a software window's own pixels (pixels.h, dither.h,
+// blend.h). renderer.cpp holds the frame and the drawing calls, renderer_art.cpp how art
+// becomes textures, renderer_layers.cpp how layers are made and shown.
 
 #include <atomic>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <tuple>
 #include <vector>
 
+#include "platform/sdl/layers.h"
 #include "platform/sdl/sdl_ptrs.h"
+#include "platform/sdl/text_raster.h"
+#include "platform/sdl/texture_cache.h"
 #include "runtime/assets.h"
 #include "runtime/backend.h"
 
@@ -83,92 +90,42 @@ class SdlRenderer final : public rt::Renderer {
   static int pixelSize(double designLength, double scale);
 
  private:
-  struct Cached {
-    TexturePtr texture;  // null when the art could not be made: not retried every frame
-    int w = 0, h = 0;
-    bool opaque = false;  // no pixel lets anything through: drawn at full alpha it is copied
-    std::uint64_t lastUsed = 0;
-    SDL_Rect part{0, 0, 0, 0};  // the part of the w x h raster (or text) the texture holds; empty: all
-  };
   using ImageKey = std::tuple<std::string, int, int, bool>;  // name, size, trimmed
-  // Everything that changes the pixels of a text texture; where it is drawn does not. Looked up
-  // through a view of the text, so that drawing a long text allocates nothing.
-  template <class Text>
-  struct BasicTextKey {
-    Text text;
-    bool bold, underline, center;
-    std::uint8_t r, g, b;
-    int fontPixels;
-    int wrapPixels;  // 0: lines break only at '\n'
-    // Widened by this much (in 1/1024ths; 1024: not at all) where the stage is stretched unevenly:
-    // made so once, the texture is then copied pixel for pixel, so that drawing a part of it
-    // again (where something beneath changed) gives the very pixels drawing it whole gives.
-    int stretch;
-    auto tie() const {
-      return std::tie(text, bold, underline, center, r, g, b, fontPixels, wrapPixels, stretch);
-    }
-  };
-  using TextKey = BasicTextKey<std::string>;
-  using TextKeyView = BasicTextKey<std::string_view>;
-  // Spelled out: the browser build's standard library has no <=> for strings.
-  struct TextKeyLess {
-    using is_transparent = void;
-    static auto view(const TextKey& k) {
-      return TextKeyView{k.text, k.bold, k.underline,  k.center,     k.r,
-                         k.g,    k.b,    k.fontPixels, k.wrapPixels, k.stretch};
-    }
-    static const TextKeyView& view(const TextKeyView& k) { return k; }
-    template <class A, class B>
-    bool operator()(const A& a, const B& b) const {
-      return view(a).tie() < view(b).tie();
-    }
-  };
-  struct Layer {
-    TexturePtr texture;
-    int texW = 0, texH = 0;
-    SDL_Rect px{0, 0, 0, 0};  // where it stands on the output
-    std::uint64_t version = 0;
-    double sx = 0, sy = 0;
-    std::uint64_t lastUsed = 0;
-    int slot = -1;        // the slot it was last made for
-    bool target = false;  // `texture` can be drawn into (else it is a copy in the output's format)
-    bool valid = false;   // holds the picture of `version`
-    bool opaque = false;  // every pixel opaque: copied, not blended
-  };
 
-  // The art at w x h pixels; unless `trim` is false, its texture may hold only the part of it
-  // that shows (Cached::part).
-  Cached* image(const std::string& name, int w, int h, bool trim = true);
+  // The frame and the drawing calls (renderer.cpp).
   SDL_FRect toPixels(const rt::Rect& r) const;
-  // The output pixels a layer over `area` covers; empty when none can be seen.
-  SDL_Rect layerPixels(const rt::Rect& area) const;
+  static std::uint8_t alphaByte(double alpha);
   // Back to the part being drawn (or none) after drawing that clipped to something else.
   void restoreClip();
-  bool layerMatches(const Layer& l, std::uint64_t version, const rt::Rect& area) const;
-  Layer* findLayer(std::uint64_t version, const rt::Rect& area);
   void flushClear();
-  void showLayer(const Layer& layer);
-  void examineLayer(Layer& layer);
-  Uint32 opaqueFormat();
-  TexturePtr opaqueTexture(const void* argb, int w, int h, int pitch);
+  // An opaque picture blended at `a` into a software window's pixels, 1:1 at `r`; false
+  // when this one cannot be (SDL then draws it).
+  bool blendOpaque(const CachedTexture& c, const SDL_FRect& r, std::uint8_t a);
+  static int watch(void* self, SDL_Event* event);
+
+  // Art made into textures (renderer_art.cpp).
+  // The art at w x h pixels; unless `trim` is false, its texture may hold only the part of it
+  // that shows (CachedTexture::part).
+  CachedTexture* image(const std::string& name, int w, int h, bool trim = true);
   std::optional<std::string> svgSource(const std::string& name) const;
+  // A big picture made a band of rows at a time, straight into its texture; null when the art
+  // cannot be banded (then it is made whole).
+  TexturePtr bandedImage(const std::string& svg, int w, int h, bool& opaque);
   TexturePtr wholeTexture(SDL_Surface* s);
   // A texture of only the part of `s` that shows (set in `part`; left empty when that is
   // nearly all of it, and the texture holds the whole).
   TexturePtr shownTexture(SDL_Surface* s, SDL_Rect& part);
-  // Where the part a texture holds is drawn, of `whole`, where all of the raster would be.
-  static SDL_FRect partOf(const SDL_FRect& whole, const Cached& c);
-  // A big picture made a band of rows at a time, straight into its texture; null when the art
-  // cannot be banded (then it is made whole).
-  TexturePtr bandedImage(const std::string& svg, int w, int h, bool& opaque);
-  // An opaque picture blended at `a` into a software window's pixels, 1:1 at `r`; false
-  // when this one cannot be (SDL then draws it).
-  bool blendOpaque(const Cached& c, const SDL_FRect& r, std::uint8_t a);
-  // How many bands of a big picture are rasterised at once.
-  static int rasterThreads();
-  TTF_Font* font(bool bold, bool underline, int pixels);
-  template <class Map>
-  void evict(Map& map, std::uint64_t maxIdle);
+  // The format opaque pictures are held in: the window's own, where it has no alpha.
+  Uint32 opaqueFormat();
+  TexturePtr opaqueTexture(const void* argb, int w, int h, int pitch);
+
+  // Layers made and shown (renderer_layers.cpp).
+  // The output pixels a layer over `area` covers; empty when none can be seen.
+  SDL_Rect layerPixels(const rt::Rect& area) const;
+  Layer* findLayer(std::uint64_t version, const rt::Rect& area);
+  void showLayer(const Layer& layer);
+  void examineLayer(Layer& layer);
+
   bool freedBig_ = false;  // a big picture was made or went this frame
 
   SDL_Renderer* renderer_;
@@ -186,7 +143,6 @@ class SdlRenderer final : public rt::Renderer {
   std::atomic<bool> lost_{true};
   std::atomic<bool> targetsLost_{false};  // the device dropped what was drawn into textures
   bool partialFrame_ = false;
-  static int watch(void* self, SDL_Event* event);
   std::uint64_t shownFrames_ = 0;
   int shownW_ = 0, shownH_ = 0;
   double shownSx_ = 0, shownSy_ = 0;
@@ -197,20 +153,13 @@ class SdlRenderer final : public rt::Renderer {
   bool callHidden_ = false;      // that piece shows nothing of the part
   SDL_Rect callClip_{0, 0, 0, 0};
   rt::Color clearColor_{0, 0, 0, 255};
-  std::map<ImageKey, Cached> images_;
+  TextureCache<ImageKey> images_;
   ImageKey keepKey_;  // keepImage()'s lookup, its string's room kept from frame to frame
-  std::map<TextKey, Cached, TextKeyLess> texts_;
-  struct OpenFont {
-    FontPtr font;
-    int pixels;  // the size it is set to now
-    int style;
-  };
-  std::map<bool, OpenFont> fonts_;  // by bold
-  std::vector<Layer> layers_;
-  std::vector<std::uint64_t> offered_;  // per slot, the version asked for last time
-  int builtSlots_ = 0;                  // slots below this had a picture made before
-  int drawingLayer_ = -1;               // index in layers_ of the one being drawn into, or -1
-  double layerAlpha_ = 1;               // the layer being shown or made is shown at this
+  TextureCache<TextKey, TextKeyLess> texts_;
+  TextRaster text_;
+  LayerStore layers_;
+  int drawingLayer_ = -1;  // index in layers_ of the one being drawn into, or -1
+  double layerAlpha_ = 1;  // the layer being shown or made is shown at this
   SDL_BlendMode premultiplied_;
   Uint32 opaqueFormat_ = SDL_PIXELFORMAT_UNKNOWN;
   std::vector<SDL_Vertex> vertices_;  // reused by every mesh

@@ -1,0 +1,211 @@
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <vector>
+
+#include "platform/sdl/dither.h"
+#include "platform/sdl/pixels.h"
+#include "platform/sdl/renderer.h"
+#include "platform/sdl/report_once.h"
+#include "platform/sdl/svg_raster.h"
+
+// How art becomes textures: rasterised at the size it is drawn (a big picture a band at a time,
+// straight into its texture), held in the output's format where it is opaque (at 16 bits on a
+// software window), else trimmed to the part that shows.
+
+namespace platform {
+
+namespace {
+
+// Whether every pixel of `s` is fully opaque (false for a surface without alpha, to be safe).
+bool opaqueSurface(SDL_Surface* s) {
+  if (s->format->BytesPerPixel != 4 || s->format->Amask == 0 || SDL_LockSurface(s) != 0) return false;
+  const bool opaque = opaqueRows(s->pixels, s->pitch, s->w, s->h, s->format->Amask);
+  SDL_UnlockSurface(s);
+  return opaque;
+}
+
+void swapSurfaceRedBlue(SDL_Surface* s) {
+  swapRedBlue(s->pixels, s->pitch, s->w, s->h);
+}
+
+// The part of a 32-bit surface that shows (pixels.h); all of it for one of another kind.
+SDL_Rect shownPartOf(SDL_Surface* s) {
+  if (s->format->BytesPerPixel != 4) return {0, 0, s->w, s->h};
+  const PixelRect r = shownPart(s->pixels, s->pitch, s->w, s->h, s->format->Amask);
+  return {r.x, r.y, r.w, r.h};
+}
+
+}  // namespace
+
+std::optional<std::string> SdlRenderer::svgSource(const std::string& name) const {
+  // Read whenever a picture is made, not kept: that is once per size, and the text of all the
+  // art would stay resident for nothing in between.
+  std::ifstream in(assets_.artFile(name), std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TexturePtr SdlRenderer::bandedImage(const std::string& svg, int w, int h, bool& opaque) {
+  const std::optional<SvgRoot> root = bandableRoot(svg);
+  if (!root) return nullptr;
+  SvgBands bands(svg, *root, w, h);
+  TexturePtr texture;
+  Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
+  std::vector<std::uint16_t> dithered;
+  opaque = true;  // until a band shows otherwise
+  for (int r0 = 0; r0 < h;) {
+    const int n = std::min(bands.rows(), h - r0);
+    SurfacePtr s = bands.band(r0);
+    if (!s || s->w < w || s->h < n || s->format->format != SDL_PIXELFORMAT_ABGR8888) return nullptr;
+    const bool bandOpaque = opaque && opaqueRows(s->pixels, s->pitch, w, n, s->format->Amask);
+    if (!texture || (opaque && !bandOpaque)) {
+      const bool restart = texture != nullptr;  // something shows through after all
+      texture.reset();
+      opaque = bandOpaque;
+      // On a software renderer a screen's opaque picture is held at 16 bits a pixel, dithered:
+      // half the memory, and no slower to copy into the window.
+      format = !opaque  ? Uint32{SDL_PIXELFORMAT_ARGB8888}
+               : keeps_ ? Uint32{SDL_PIXELFORMAT_RGB565}
+                        : opaqueFormat();
+      // Streaming, on a software window, is the same memory with its pixels open to a fade's blend.
+      const int access =
+          format == SDL_PIXELFORMAT_RGB565 ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
+      texture.reset(SDL_CreateTexture(renderer_, format, access, w, h));
+      if (!texture) return nullptr;
+      if (restart) {  // the bands made so far are made again, with alpha
+        bands.restart();
+        r0 = 0;
+        continue;
+      }
+    }
+    swapSurfaceRedBlue(s.get());  // the loader's R, G, B, A bytes are ARGB8888's the other way round
+    const SDL_Rect rect{0, r0, w, n};
+    int ok;
+    if (format == SDL_PIXELFORMAT_RGB565) {
+      dithered.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(n));
+      ditherTo565(static_cast<const std::uint8_t*>(s->pixels), s->pitch, w, n, r0, dithered.data());
+      ok = SDL_UpdateTexture(texture.get(), &rect, dithered.data(), w * 2);
+    } else if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
+      ok = SDL_UpdateTexture(texture.get(), &rect, s->pixels, s->pitch);  // the same bytes
+    } else {
+      std::vector<Uint32> converted(static_cast<std::size_t>(w) * static_cast<std::size_t>(n));
+      ok = SDL_ConvertPixels(w, n, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch, format, converted.data(),
+                             w * 4);
+      if (ok == 0) ok = SDL_UpdateTexture(texture.get(), &rect, converted.data(), w * 4);
+    }
+    if (ok != 0) return nullptr;
+    r0 += n;
+  }
+  SDL_SetTextureBlendMode(texture.get(), opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  return texture;
+}
+
+CachedTexture* SdlRenderer::image(const std::string& name, int w, int h, bool trim) {
+  auto key = std::make_tuple(name, w, h, trim);
+  CachedTexture* found = images_.find(key);
+  // Art already made whole at this size (a mesh's) serves a picture of it as it is: a second
+  // raster of the same art would hold its memory twice (the title's panel as it comes to rest).
+  if (!found && trim) found = images_.find(std::make_tuple(name, w, h, false));
+  if (!found) {
+    CachedTexture c;
+    c.w = w;
+    c.h = h;
+    ++imageLoads_;
+    const std::optional<std::string> src = svgSource(name);
+    const bool big = bigPicture(w, h);
+    // Making one leaves the loader's many small blocks freed between live ones: the frame ends
+    // by giving back what it can.
+    freedBig_ = freedBig_ || big;
+    // The loader leaks a little on input that is not an SVG at all; such a file is known bad.
+    if (src && src->find("<svg") == std::string::npos) {
+      reportOnce("not an SVG picture: " + assets_.artFile(name).string());
+    } else if (src && big && (c.texture = bandedImage(*src, w, h, c.opaque))) {
+      // A big picture is made a band of rows at a time, straight into its texture.
+    } else if (src) {
+      SurfacePtr surface = rasteriseSvg(*src, w, h);
+      if (surface) {
+        c.opaque = opaqueSurface(surface.get());
+        if (c.opaque) {
+          // In the output's own format an opaque picture is copied row by row, not converted.
+          // The loader's bytes are R, G, B, A: swapped in place they are ARGB8888's, with no
+          // second megabyte for a copy.
+          if (surface->format->format == SDL_PIXELFORMAT_ABGR8888) {
+            swapSurfaceRedBlue(surface.get());
+            c.texture = opaqueTexture(surface->pixels, surface->w, surface->h, surface->pitch);
+            if (!c.texture) swapSurfaceRedBlue(surface.get());  // back to the bytes its format says
+          } else if (SurfacePtr argb{SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0)}) {
+            c.texture = opaqueTexture(argb->pixels, argb->w, argb->h, argb->pitch);
+          }
+        }
+        // Only the part with something to show is kept: the transparent margins of a figure's
+        // frames are a third of their memory.
+        if (!c.texture) c.texture = trim ? shownTexture(surface.get(), c.part) : wholeTexture(surface.get());
+      }
+      if (!c.texture) reportOnce(sdlError("cannot draw art " + assets_.artFile(name).string()));
+    } else {
+      reportOnce("cannot read art " + assets_.artFile(name).string());
+    }
+    if (c.texture) {
+      SDL_SetTextureBlendMode(c.texture.get(), SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(c.texture.get(), SDL_ScaleModeLinear);
+    }
+    found = &images_.add(std::move(key), std::move(c));
+  }
+  found->lastUsed = frame_;
+  return found;
+}
+
+TexturePtr SdlRenderer::wholeTexture(SDL_Surface* s) {
+  return TexturePtr(SDL_CreateTextureFromSurface(renderer_, s));
+}
+
+TexturePtr SdlRenderer::shownTexture(SDL_Surface* s, SDL_Rect& part) {
+  part = {0, 0, 0, 0};
+  const SDL_Rect shown = shownPartOf(s);
+  if (shown.w > 0 && shown.h > 0 && shown.w * shown.h < s->w * s->h * 9 / 10) {
+    auto* first =
+        static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(shown.y) * s->pitch + 4 * shown.x;
+    if (SurfacePtr view{
+            SDL_CreateRGBSurfaceWithFormatFrom(first, shown.w, shown.h, 32, s->pitch, s->format->format)}) {
+      if (TexturePtr t = wholeTexture(view.get())) {
+        part = shown;
+        return t;
+      }
+    }
+  }
+  return wholeTexture(s);
+}
+
+Uint32 SdlRenderer::opaqueFormat() {
+  if (opaqueFormat_ == SDL_PIXELFORMAT_UNKNOWN) {
+    SDL_Window* window = SDL_RenderGetWindow(renderer_);
+    Uint32 f = window ? SDL_GetWindowPixelFormat(window) : Uint32{SDL_PIXELFORMAT_UNKNOWN};
+    if (SDL_ISPIXELFORMAT_ALPHA(f) || SDL_BYTESPERPIXEL(f) != 4) f = SDL_PIXELFORMAT_RGB888;
+    opaqueFormat_ = f;
+  }
+  return opaqueFormat_;
+}
+
+TexturePtr SdlRenderer::opaqueTexture(const void* argb, int w, int h, int pitch) {
+  const Uint32 format = opaqueFormat();
+  // On a software window streaming is the same memory, with its pixels open to blendOpaque().
+  TexturePtr t(SDL_CreateTexture(renderer_, format,
+                                 keeps_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w, h));
+  if (!t) return t;
+  int ok;
+  if (format == SDL_PIXELFORMAT_RGB888) {  // the same bytes, the alpha byte unused
+    ok = SDL_UpdateTexture(t.get(), nullptr, argb, pitch);
+  } else {
+    std::vector<Uint32> converted(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    ok = SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, argb, pitch, format, converted.data(), w * 4);
+    if (ok == 0) ok = SDL_UpdateTexture(t.get(), nullptr, converted.data(), w * 4);
+  }
+  if (ok != 0) t.reset();
+  if (t) SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_NONE);
+  return t;
+}
+
+}  // namespace platform

@@ -1,0 +1,85 @@
+#include "platform/sdl/svg_raster.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace platform {
+
+namespace {
+
+// A big picture is rasterised this many pixels at a time, in no more than so many bands (each
+// band parses the art again: at a big window's size the bands grow instead).
+constexpr std::uint64_t kBandPixels = 32 * 1024;
+constexpr int kMaxBands = 16;
+
+// How many bands of a big picture are rasterised at once.
+int rasterThreads() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  return 1;  // a page without workers rasterises on its one thread
+#else
+  // Leaves a core to the rest of the system; four bands in flight at most, each a band's memory.
+  return std::clamp(SDL_GetCPUCount() - 1, 1, 4);
+#endif
+}
+
+// The loader fits the art inside the size given (0: any), keeping its own proportions.
+SurfacePtr load(const std::string& svg, int w, int h) {
+  RWopsPtr rw(SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size())));
+  return SurfacePtr(rw ? IMG_LoadSizedSVG_RW(rw.get(), w, h) : nullptr);
+}
+
+}  // namespace
+
+SurfacePtr rasteriseSvg(const std::string& svg, int w, int h) {
+  // Fitting inside w x h would leave one axis short (and blurred when stretched) whenever the
+  // art is drawn at other proportions than its own. So ask for the axis that makes the raster
+  // cover w x h (read from the art's own size; else try one, then the other): it is then only
+  // ever shrunk.
+  const double aspect = svgAspect(svg);
+  const bool byHeight = aspect > 0 && w / aspect < h;
+  SurfacePtr surface = byHeight ? load(svg, 0, h) : load(svg, w, 0);
+  if (surface && (surface->w < w || surface->h < h)) {
+    surface.reset();  // one raster at a time: a screen's is a megabyte
+    surface = byHeight ? load(svg, w, 0) : load(svg, 0, h);
+  }
+  // Then shrunk once to exactly w x h: drawn at its own size, a picture is copied rather than
+  // stretched, which is far cheaper on a software renderer.
+  if (surface && (surface->w != w || surface->h != h)) {
+    SurfacePtr exact(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, surface->format->format));
+    if (exact && SDL_SoftStretchLinear(surface.get(), nullptr, exact.get(), nullptr) == 0)
+      surface = std::move(exact);
+  }
+  return surface;
+}
+
+int bandRows(int w, int h) {
+  // A band's raster is all the memory a picture costs beyond its own while it is made: a
+  // screen's whole raster and its copy would be two more of a screen's pictures at once.
+  return std::max(
+      {1, static_cast<int>(kBandPixels / static_cast<std::uint64_t>(w)), (h + kMaxBands - 1) / kMaxBands});
+}
+
+SvgBands::SvgBands(const std::string& svg, const SvgRoot& root, int w, int h)
+    : svg_(svg), root_(root), w_(w), h_(h), rows_(bandRows(w, h)), together_(rasterThreads()) {}
+
+SurfacePtr SvgBands::raster(int r0, int n) const {
+  const std::string band = svgBand(svg_, root_, w_, h_, r0, n);
+  RWopsPtr rw(SDL_RWFromConstMem(band.data(), static_cast<int>(band.size())));
+  return SurfacePtr(rw ? IMG_LoadSizedSVG_RW(rw.get(), w_, 0) : nullptr);
+}
+
+SurfacePtr SvgBands::band(int r0) {
+  if (together_ <= 1) return raster(r0, std::min(rows_, h_ - r0));
+  // A screen's picture is made as the screen comes in, inside one frame: its bands are
+  // rasterised side by side, so that the frame is late by as little as can be. As many bands
+  // in the making as there are threads for them, one more as each is taken.
+  if (coming_.empty()) asked_ = r0;
+  for (; static_cast<int>(coming_.size()) < together_ && asked_ < h_; asked_ += rows_)
+    coming_.push_back(
+        std::async(std::launch::async, &SvgBands::raster, this, asked_, std::min(rows_, h_ - asked_)));
+  SurfacePtr s = coming_.front().get();
+  coming_.pop_front();
+  return s;
+}
+
+}  // namespace platform

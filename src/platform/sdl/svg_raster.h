@@ -1,0 +1,52 @@
+#pragma once
+
+// SVG art rasterised by SDL_image: whole at an exact size, or a big picture a band of rows at a
+// time. The loader's pixels are R, G, B, A bytes (SDL_PIXELFORMAT_ABGR8888).
+//
+// SDL_image keeps its rasteriser's own API to itself (only whole files go in), so a band is an
+// SVG of its own, the art with its root's viewBox narrowed to the band's rows (svg_text.h),
+// parsed afresh.
+
+#include <deque>
+#include <future>
+#include <string>
+
+#include "platform/sdl/sdl_ptrs.h"
+#include "platform/sdl/svg_text.h"
+
+namespace platform {
+
+// The art at exactly w x h pixels, stretched to those proportions if they are not its own;
+// null when the loader cannot make it.
+SurfacePtr rasteriseSvg(const std::string& svg, int w, int h);
+
+// How many rows each band of a w x h picture holds.
+int bandRows(int w, int h);
+
+// The bands of a w x h picture, in order from the top, rasterised a few ahead on threads of
+// their own where there are cores for them.
+class SvgBands {
+ public:
+  SvgBands(const std::string& svg, const SvgRoot& root, int w, int h);
+  ~SvgBands() { restart(); }
+  SvgBands(const SvgBands&) = delete;
+  SvgBands& operator=(const SvgBands&) = delete;
+
+  int rows() const { return rows_; }
+  // The band that begins at row `r0` (rows() of them, fewer at the bottom), each band asked
+  // for after the one before it or first after restart(); null when it cannot be made.
+  SurfacePtr band(int r0);
+  // The bands in the making are dropped: the next one asked for may begin anywhere.
+  void restart() { coming_.clear(); }
+
+ private:
+  SurfacePtr raster(int r0, int n) const;
+
+  const std::string& svg_;
+  const SvgRoot root_;
+  const int w_, h_, rows_, together_;
+  std::deque<std::future<SurfacePtr>> coming_;
+  int asked_ = 0;  // the first row of the band to be asked for next
+};
+
+}  // namespace platform

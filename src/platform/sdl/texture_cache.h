@@ -1,0 +1,108 @@
+#pragma once
+
+// Textures made once per size (art) or per look (text) and kept while they are drawn: what goes
+// when, and how much may stay.
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "platform/sdl/sdl_ptrs.h"
+
+namespace platform {
+
+// A cache is trimmed when it holds more than this many entries or pixels; only textures not
+// drawn in the frame just shown are dropped, the longest unused first.
+inline constexpr std::size_t kMaxCachedEntries = 512;
+inline constexpr std::uint64_t kMaxCachedPixels = 48ull << 20;
+// Whatever has not been drawn for this many frames shown (a screen left behind) is dropped too.
+inline constexpr std::uint64_t kMaxIdleFrames = 600;
+// A text seldom comes back once it has changed (a countdown's last second): it goes sooner.
+inline constexpr std::uint64_t kMaxIdleTextFrames = 120;
+// A big picture (a screen's background, a layer) costs a megabyte or so: one left out of a few
+// frames shown (a screen gone, or hidden beneath the one over it) is dropped at once, and made
+// again if its screen comes back.
+inline constexpr std::uint64_t kBigPixels = 32 * 1024;
+inline constexpr std::uint64_t kMaxIdleBigFrames = 5;
+
+inline bool bigPicture(int w, int h) {
+  return static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) >= kBigPixels;
+}
+
+struct CachedTexture {
+  TexturePtr texture;  // null when the art could not be made: not retried every frame
+  int w = 0, h = 0;
+  bool opaque = false;  // no pixel lets anything through: drawn at full alpha it is copied
+  std::uint64_t lastUsed = 0;
+  SDL_Rect part{0, 0, 0, 0};  // the part of the w x h raster (or text) the texture holds; empty: all
+
+  std::uint64_t pixels() const { return static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h); }
+  // Where the part the texture holds is drawn, of `whole`, where all of the raster would be.
+  SDL_FRect partOf(const SDL_FRect& whole) const {
+    const float kx = whole.w / static_cast<float>(w), ky = whole.h / static_cast<float>(h);
+    return {whole.x + static_cast<float>(part.x) * kx, whole.y + static_cast<float>(part.y) * ky,
+            static_cast<float>(part.w) * kx, static_cast<float>(part.h) * ky};
+  }
+};
+
+template <class Key, class Less = std::less<Key>>
+class TextureCache {
+ public:
+  // Looked up by anything `Less` compares with a key; null when not there.
+  template <class K>
+  CachedTexture* find(const K& key) {
+    auto it = map_.find(key);
+    return it == map_.end() ? nullptr : &it->second;
+  }
+  CachedTexture& add(Key key, CachedTexture texture) {
+    return map_.emplace(std::move(key), std::move(texture)).first->second;
+  }
+  std::size_t size() const { return map_.size(); }
+
+  // After frame `frame` is shown: drops what has been idle for longer than `maxIdle` frames
+  // (a big picture, kMaxIdleBigFrames), then the longest unused until the cache is within its
+  // bounds. True when a big picture went.
+  bool evict(std::uint64_t frame, std::uint64_t maxIdle) {
+    bool freedBig = false;
+    std::uint64_t pixels = 0;
+    for (auto it = map_.begin(); it != map_.end();) {
+      const std::uint64_t size = it->second.pixels();
+      if (frame - it->second.lastUsed > (size >= kBigPixels ? kMaxIdleBigFrames : maxIdle)) {
+        freedBig = freedBig || size >= kBigPixels;
+        it = map_.erase(it);
+        continue;
+      }
+      pixels += size;
+      ++it;
+    }
+    if (map_.size() <= kMaxCachedEntries && pixels <= kMaxCachedPixels) return freedBig;
+    std::vector<typename Map::iterator> stale;
+    for (auto it = map_.begin(); it != map_.end(); ++it)
+      if (it->second.lastUsed < frame) stale.push_back(it);
+    std::sort(stale.begin(), stale.end(),
+              [](auto a, auto b) { return a->second.lastUsed < b->second.lastUsed; });
+    for (auto it : stale) {
+      if (map_.size() <= kMaxCachedEntries && pixels <= kMaxCachedPixels) break;
+      pixels -= it->second.pixels();
+      map_.erase(it);
+    }
+    return freedBig;
+  }
+
+  // Drops the big pictures not drawn in the frame before `frame`; true when any went.
+  bool dropBigUnusedBefore(std::uint64_t frame) {
+    const std::size_t before = map_.size();
+    std::erase_if(map_, [frame](const auto& entry) {
+      return entry.second.pixels() >= kBigPixels && entry.second.lastUsed + 1 < frame;
+    });
+    return map_.size() != before;
+  }
+
+ private:
+  using Map = std::map<Key, CachedTexture, Less>;
+  Map map_;
+};
+
+}  // namespace platform

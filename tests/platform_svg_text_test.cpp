@@ -1,0 +1,116 @@
+// An SVG's root element read and rewritten as text: the attributes the art is sized by, and a
+// band of rows of a big picture as an SVG of its own.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <optional>
+#include <string>
+
+#include "platform/sdl/svg_raster.h"
+#include "platform/sdl/svg_text.h"
+
+namespace {
+
+TEST(SvgText, AnAttributeIsFoundByItsWholeNameAndQuotedValue) {
+  struct Case {
+    const char* tag;
+    const char* name;
+    std::optional<std::string> value;
+  };
+  const Case cases[] = {
+      {R"(<svg width="10" height='20')", "width", "10"},
+      {R"(<svg width="10" height='20')", "height", "20"},
+      {R"(<svg stroke-width="3" width="5")", "width", "5"},  // not the end of a longer name
+      {R"(<svg stroke-width="3")", "width", std::nullopt},
+      {R"(<svg	viewBox="0 0 4 2")", "viewBox", "0 0 4 2"},  // after a tab
+      {R"(<svg width=10)", "width", std::nullopt},           // unquoted
+      {R"(<svg width = "10")", "width", std::nullopt},
+      {R"(<svg width="10)", "width", std::nullopt},  // never closed
+      {R"(<svg width="")", "width", ""},
+      {R"(<svg x="1")", "y", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto a = platform::findAttribute(c.tag, c.name);
+    ASSERT_EQ(a.has_value(), c.value.has_value()) << c.tag << " " << c.name;
+    if (!a) continue;
+    EXPECT_EQ(std::string(a->value), *c.value) << c.tag;
+    // From the space before it to just past its closing quote: what removing it takes out.
+    const std::string tag = c.tag, quote(1, tag[a->end - 1]);
+    EXPECT_TRUE(std::isspace(static_cast<unsigned char>(tag[a->begin]))) << c.tag;
+    EXPECT_EQ(tag.substr(a->begin + 1, a->end - a->begin - 1), c.name + ("=" + quote) + *c.value + quote);
+  }
+}
+
+TEST(SvgText, TheArtsProportionsComeFromItsSizeElseItsViewBox) {
+  struct Case {
+    const char* svg;
+    double aspect;
+  };
+  const Case cases[] = {
+      {R"(<svg width="200" height="100" viewBox="0 0 10 10"><g/></svg>)", 2},
+      {R"(<svg width="30px" height="60px">)", 0.5},
+      {R"(<svg viewBox="0 0 300 100">)", 3},
+      {R"(<svg viewBox="5,5,40,80">)", 0.5},
+      {R"(<svg width="100" viewBox="0 0 50 100">)", 0.5},  // no height: the viewBox
+      {R"(<svg width="100" height="0" viewBox="0 0 50 100">)", 0.5},
+      {R"(<svg viewBox="0 0 100">)", 0},
+      {R"(<svg viewBox="0 0 -1 5">)", 0},
+      {R"(<svg>)", 0},
+      {R"(<html width="2" height="1">)", 0},  // not an SVG
+  };
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(platform::svgAspect(c.svg), c.aspect) << c.svg;
+}
+
+TEST(SvgText, OnlyARootWithAViewBoxInPlainNumbersCanBeBanded) {
+  const std::string svg = R"(<?xml version="1.0"?><svg viewBox="1 -2 300.5 100"><rect/></svg>)";
+  const auto root = platform::bandableRoot(svg);
+  ASSERT_TRUE(root);
+  EXPECT_EQ(svg.substr(root->begin, root->end - root->begin), R"(<svg viewBox="1 -2 300.5 100")");
+  EXPECT_DOUBLE_EQ(root->vbx, 1);
+  EXPECT_DOUBLE_EQ(root->vby, -2);
+  EXPECT_DOUBLE_EQ(root->vbw, 300.5);
+  EXPECT_DOUBLE_EQ(root->vbh, 100);
+
+  for (const char* no : {R"(<svg width="10" height="10"><rect/></svg>)", R"(<svg viewBox="0 0 10 10"/>)",
+                         R"(<svg viewBox="0 0 0 10"><rect/></svg>)",
+                         R"(<svg viewBox="a b c d"><rect/></svg>)", R"(<svg viewBox="0 0 10 10")", "<rect/>"})
+    EXPECT_FALSE(platform::bandableRoot(no)) << no;
+}
+
+TEST(SvgText, ABandIsTheArtWithItsRootSizedToTheBandsRows) {
+  const std::string svg =
+      R"(<?xml version="1.0"?>)"
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="50" viewBox="0 0 200 100" )"
+      R"(preserveAspectRatio="xMidYMid"><rect width="3" height="4"/></svg>)";
+  const auto root = platform::bandableRoot(svg);
+  ASSERT_TRUE(root);
+  // Rows 10..14 of the 100 x 50 picture are viewBox rows 20..30.
+  EXPECT_EQ(platform::svgBand(svg, *root, 100, 50, 10, 5),
+            R"(<?xml version="1.0"?>)"
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="5" viewBox="0 20 200 10" )"
+            R"(preserveAspectRatio="none"><rect width="3" height="4"/></svg>)");
+  // At a size that does not divide the viewBox, the band's edges are kept to the last bit.
+  const auto band = platform::svgBand(svg, *root, 70, 30, 7, 3);
+  EXPECT_NE(band.find(R"(width="70" height="3" viewBox="0 23.333333333333332 200 10")"), std::string::npos)
+      << band;
+}
+
+TEST(SvgBands, BandsGrowAtBigSizesSoThereAreNoMoreThanSixteen) {
+  struct Case {
+    int w, h, rows;
+  };
+  const Case cases[] = {
+      {800, 500, 40},     // 32 K pixels a band
+      {100, 100, 327},    // one band
+      {4000, 2500, 157},  // sixteen bands
+      {40000, 10, 1},     // never less than a row
+      {1024, 4096, 256},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::bandRows(c.w, c.h), c.rows) << c.w << " x " << c.h;
+    EXPECT_LE((c.h + c.rows - 1) / c.rows, 16);
+  }
+}
+
+}  // namespace
