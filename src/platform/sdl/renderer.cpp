@@ -37,8 +37,11 @@ constexpr std::uint64_t kMaxIdleFrames = 600;
 constexpr std::uint64_t kMaxIdleTextFrames = 120;
 // A big picture (a screen's background, a layer) costs a megabyte or so: one left out of a few
 // frames shown (a screen gone, or hidden beneath the one over it) is dropped at once, and made
-// again if its screen comes back.
+// again if its screen comes back. Big is this many pixels, or a sixteenth of the window where
+// that is more: in a big window a blast's pictures are as many pixels as a small window's
+// background, but they come back with the next blast.
 constexpr std::uint64_t kBigPixels = 32 * 1024;
+constexpr std::uint64_t kBigShareOfWindow = 16;
 constexpr std::uint64_t kMaxIdleBigFrames = 5;
 // A big picture is rasterised this many pixels at a time, in no more than so many bands (each
 // band parses the art again: at a big window's size the bands grow instead).
@@ -430,7 +433,7 @@ void SdlRenderer::settle() {
   bool freed = false;
   for (auto it = images_.begin(); it != images_.end();) {
     const bool big =
-        static_cast<std::uint64_t>(it->second.w) * static_cast<std::uint64_t>(it->second.h) >= kBigPixels;
+        static_cast<std::uint64_t>(it->second.w) * static_cast<std::uint64_t>(it->second.h) >= bigPixels();
     if (big && it->second.lastUsed + 1 < frame_) {
       it = images_.erase(it);
       freed = true;
@@ -446,14 +449,20 @@ void SdlRenderer::settle() {
 #endif
 }
 
+std::uint64_t SdlRenderer::bigPixels() const {
+  const auto window =
+      static_cast<std::uint64_t>(std::max(shownW_, 0)) * static_cast<std::uint64_t>(std::max(shownH_, 0));
+  return std::max(kBigPixels, window / kBigShareOfWindow);
+}
+
 template <class Map>
 void SdlRenderer::evict(Map& map, std::uint64_t maxIdle) {
   std::uint64_t pixels = 0;
   for (auto it = map.begin(); it != map.end();) {
     const std::uint64_t size =
         static_cast<std::uint64_t>(it->second.w) * static_cast<std::uint64_t>(it->second.h);
-    if (frame_ - it->second.lastUsed > (size >= kBigPixels ? kMaxIdleBigFrames : maxIdle)) {
-      freedBig_ = freedBig_ || size >= kBigPixels;
+    if (frame_ - it->second.lastUsed > (size >= bigPixels() ? kMaxIdleBigFrames : maxIdle)) {
+      freedBig_ = freedBig_ || size >= bigPixels();
       it = map.erase(it);
       continue;
     }
@@ -670,6 +679,11 @@ SDL_FRect SdlRenderer::partOf(const SDL_FRect& whole, const Cached& c) {
   const float kx = whole.w / static_cast<float>(c.w), ky = whole.h / static_cast<float>(c.h);
   return {whole.x + static_cast<float>(c.part.x) * kx, whole.y + static_cast<float>(c.part.y) * ky,
           static_cast<float>(c.part.w) * kx, static_cast<float>(c.part.h) * ky};
+}
+
+void SdlRenderer::prepareImage(const std::string& name, const rt::Rect& dest) {
+  // Made at the size drawImage will ask for, and counted as used in the frame to come.
+  image(name, pixelSize(dest.w, sx_), pixelSize(dest.h, sy_));
 }
 
 void SdlRenderer::drawImage(const std::string& name, const rt::Rect& dest, double alpha) {

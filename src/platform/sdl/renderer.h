@@ -44,6 +44,7 @@ class SdlRenderer final : public rt::Renderer {
   void settle();
 
   void drawImage(const std::string& image, const rt::Rect& dest, double alpha) override;
+  void prepareImage(const std::string& image, const rt::Rect& dest) override;
   void drawText(const rt::TextDraw& text) override;
   void fillRect(const rt::Rect& dest, rt::Color color, double alpha) override;
   void drawMesh(const std::string& image, double pixelW, double pixelH,
@@ -167,6 +168,8 @@ class SdlRenderer final : public rt::Renderer {
   // How many bands of a big picture are rasterised at once.
   static int rasterThreads();
   TTF_Font* font(bool bold, bool underline, int pixels);
+  // Pictures at least this many pixels are dropped soon after they are left out.
+  std::uint64_t bigPixels() const;
   template <class Map>
   void evict(Map& map, std::uint64_t maxIdle);
   bool freedBig_ = false;  // a big picture was made or went this frame
