@@ -252,6 +252,18 @@ TEST_F(SdlDrawing, ArtIsRasterisedOncePerPixelSize) {
   EXPECT_EQ(canvas.stats().imageRasterisations, 2u);
 }
 
+TEST_F(SdlDrawing, ArtMadeAheadIsNotMadeAgainWhenItIsDrawn) {
+  platform::Canvas canvas(lib(), 100, 100);
+  canvas.setScale(2, 2);
+  canvas.renderer().prepareImage("red", {5, 5, 20, 20});
+  EXPECT_EQ(canvas.stats().imageRasterisations, 1u);
+  canvas.clear();
+  canvas.renderer().drawImage("red", {5, 5, 20, 20}, 1);
+  canvas.endFrame();
+  EXPECT_EQ(canvas.stats().imageRasterisations, 1u);
+  EXPECT_TRUE(isRed(canvas.pixel(30, 30)));
+}
+
 TEST_F(SdlDrawing, AlphaBlendsArtAndRectangles) {
   platform::Canvas canvas(lib(), 100, 100);
   canvas.clear();
@@ -480,6 +492,16 @@ TEST_F(SdlDrawing, ABigPictureOutOfTheFramesGoesSoonerThanSmallOnes) {
     canvas.endFrame();
   }
   EXPECT_EQ(canvas.stats().cachedImages, 3u);
+
+  // In a big window as many pixels are a small part of it (a blast's, which comes back with the
+  // next blast): kept as small ones are.
+  platform::Canvas wide(lib(), 2000, 1000);
+  for (int i = 0; i < 40; ++i) {
+    wide.clear();
+    if (i == 0) wide.renderer().drawImage("red", {0, 0, 200, 200}, 1);
+    wide.endFrame();
+  }
+  EXPECT_EQ(wide.stats().cachedImages, 1u);
 }
 
 TEST_F(SdlDrawing, ArtIsOpaqueOnlyWhereItCoversWholePixels) {

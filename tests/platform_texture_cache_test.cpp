@@ -44,6 +44,27 @@ TEST(TextureCache, IdleEntriesGoAfterTheirTimeABigPictureSooner) {
   }
 }
 
+TEST(TextureCache, BigIsASixteenthOfABigWindowAndNeverLessThanABackgroundOfASmallOne) {
+  struct Case {
+    int w, h;
+    std::uint64_t big;
+  };
+  const Case cases[] = {
+      {800, 500, platform::kBigPixels},  // 25,000: the floor holds
+      {1920, 1080, 129600},
+      {2560, 1440, 230400},          // a blast's 320 x 288 pictures are not big here
+      {0, 0, platform::kBigPixels},  // no frame shown yet
+      {-1, 500, platform::kBigPixels},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::bigPixelsIn(c.w, c.h), c.big) << c.w << "x" << c.h;
+  Cache cache;
+  cache.add(1, entry(320, 288, 990));
+  cache.evict(1000, 120, platform::bigPixelsIn(2560, 1440));
+  EXPECT_NE(cache.find(1), nullptr) << "kept as a small picture is";
+  cache.evict(1000, 120, platform::bigPixelsIn(800, 500));
+  EXPECT_EQ(cache.find(1), nullptr) << "dropped as a big one is";
+}
+
 TEST(TextureCache, OverItsBoundsTheLongestUnusedGoFirstButNothingDrawnInTheLastFrame) {
   const int n = static_cast<int>(platform::kMaxCachedEntries) + 20;
   const std::uint64_t frame = 5000;

@@ -79,6 +79,12 @@ class Recorder final : public rt::Renderer {
     return opaqueArt && image.rfind("opaque", 0) == 0;
   }
   bool keepsPicture() const override { return keeps; }
+  std::vector<std::string> prepared;  // "NAME x,y wxh": art asked to be made ahead
+  void prepareImage(const std::string& image, const rt::Rect& d) override {
+    prepared.push_back(image + " " + std::to_string(static_cast<int>(d.x)) + "," +
+                       std::to_string(static_cast<int>(d.y)) + " " + std::to_string(static_cast<int>(d.w)) +
+                       "x" + std::to_string(static_cast<int>(d.h)));
+  }
   std::vector<std::string> kept;  // art told as still shown after a frame drawn in parts
   void keepImage(const std::string& image, const rt::Rect&) override { kept.push_back(image); }
   rt::Rect clipTo(const rt::Rect* area) override {
@@ -498,6 +504,29 @@ TEST_F(Drawing, EveryChangeToWhatIsDrawnIsDrawnAndNothingElse) {
     EXPECT_EQ(rt.render(out), c.drawn) << c.what;
     out.take();
   }
+}
+
+TEST_F(Drawing, APlayingClipsNextStepHasThePicturesItBringsOnMadeAhead) {
+  // The clip's "late" dot (10 x 10 at its origin) stands on frames 3 and 4 of the "left" run.
+  auto clip = std::make_shared<rt::Clip>(rt, "walkerish");
+  clip->x = 100;
+  clip->y = 40;
+  clip->scaleX = clip->scaleY = 2;
+  root->addChild(clip);
+  auto aheadOf = [&](int frame, const std::function<void()>& change = {}) {
+    clip->gotoAndPlay(frame);
+    if (change) change();
+    out.prepared.clear();
+    rt.prepareAhead(out);
+    return out.prepared;
+  };
+  EXPECT_EQ(aheadOf(1), Calls{}) << "the next step brings nothing on";
+  EXPECT_EQ(aheadOf(2), Calls{"dot 100,40 20x20"}) << "where and at the size it will be drawn";
+  EXPECT_EQ(aheadOf(3), Calls{}) << "already on the screen";
+  EXPECT_EQ(aheadOf(2, [&] { clip->visible = false; }), Calls{}) << "a hidden clip";
+  clip->visible = true;
+  EXPECT_EQ(aheadOf(2, [&] { clip->stop(); }), Calls{}) << "a stopped clip";
+  EXPECT_EQ(aheadOf(2, [&] { root->removeChild(clip.get()); }), Calls{}) << "a clip off the screen";
 }
 
 struct Redraw : Drawing {

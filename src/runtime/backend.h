@@ -48,6 +48,9 @@ class Renderer {
   virtual void drawImage(const std::string& image, const Rect& dest, double alpha) = 0;
   virtual void drawText(const TextDraw& text) = 0;
   virtual void fillRect(const Rect& dest, Color color, double alpha) = 0;
+  // `image` will soon be drawn to fill `dest`: a renderer that keeps pictures may make it now,
+  // between frames, so that the frame that shows it first is not late.
+  virtual void prepareImage(const std::string& /*image*/, const Rect& /*dest*/) {}
   // Triangles of `image` (indices into vertices, three per triangle). The art is rasterised
   // at `pixelW` x `pixelH` design pixels before mapping.
   virtual void drawMesh(const std::string& image, double pixelW, double pixelH,

@@ -95,6 +95,18 @@ void Clip::advanceTimeline() {
   enterFrame(next);
 }
 
+void Clip::prepareNextFrame(Renderer& renderer) const {
+  if (!playing_ || def_->frames <= 1) return;
+  const int next = frame_ >= def_->frames ? 1 : frame_ + 1;
+  std::optional<Transform> here;  // asked for only when something comes on
+  for (const auto& tc : timeline_) {
+    const DisplayObject& o = *tc.object;
+    if (next < tc.from || next > tc.to || o.parent() == this || !o.visible || o.alpha <= 0) continue;
+    if (!here) here = globalTransform();
+    o.prepare(renderer, here->then(o.x, o.y, o.scaleX, o.scaleY));
+  }
+}
+
 void Clip::enterFrame(int frame) {
   frame = std::clamp(frame, 1, def_->frames);
   if (def_->stops.count(frame)) playing_ = false;

@@ -154,6 +154,11 @@ bool DisplayObject::hitsContent(double px, double py) const {
 
 void DisplayObject::draw(Renderer&, const Transform&, double) const {}
 
+void DisplayObject::prepare(Renderer& renderer, const Transform& t) const {
+  for (const auto& c : children_)
+    if (c->visible && c->alpha > 0) c->prepare(renderer, t.then(c->x, c->y, c->scaleX, c->scaleY));
+}
+
 void DisplayObject::on(TapKind kind, std::string key, TapHandler handler) {
   if (armed(kind, key)) return;
   listeners_.push_back({kind, std::move(key), std::move(handler), {}, false});
@@ -194,6 +199,11 @@ Bitmap::Bitmap(Runtime& runtime, std::string img, double w, double h)
 
 void Bitmap::draw(Renderer& renderer, const Transform& t, double a) const {
   renderer.drawImage(image, t.apply(contentRect()), a);
+}
+
+void Bitmap::prepare(Renderer& renderer, const Transform& t) const {
+  renderer.prepareImage(image, t.apply(contentRect()));
+  DisplayObject::prepare(renderer, t);
 }
 
 Box::Box(Runtime& runtime, double w, double h) : DisplayObject(runtime), width(w), height(h) {}

@@ -111,6 +111,8 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   // Whether a pointer at local (px, py) lands on this object's own content.
   virtual bool hitsContent(double px, double py) const;
   virtual void draw(Renderer& renderer, const Transform& t, double alpha) const;
+  // Asks `renderer` to make ahead the pictures this object and its children would draw at `t`.
+  virtual void prepare(Renderer& renderer, const Transform& t) const;
 
   // Called by the runtime when the tapped object is dispatched.
   void dispatchTap(TapKind kind, DisplayObject* target);
@@ -151,6 +153,7 @@ class Bitmap : public DisplayObject {
   bool hasContent() const override { return true; }
   Rect contentRect() const override { return {0, 0, width, height}; }
   void draw(Renderer& renderer, const Transform& t, double alpha) const override;
+  void prepare(Renderer& renderer, const Transform& t) const override;
 };
 
 // A rectangle: invisible (collision points and hit areas) unless it has a fill colour, which
@@ -213,6 +216,8 @@ class Clip : public DisplayObject {
 
   // One timeline step, called by the runtime at the clip's own rate while it is on the screen.
   void advanceTimeline();
+  // Asks `renderer` to make ahead the pictures that the next timeline step brings on.
+  void prepareNextFrame(Renderer& renderer) const;
   // Virtual time (ms) at which the next timeline step is due.
   long long nextStepAt = 0;
 

@@ -214,6 +214,11 @@ void Runtime::stepClips() {
   }
 }
 
+void Runtime::prepareAhead(Renderer& renderer) const {
+  for (const Clip* clip : playingClips_)
+    if (clip->isPlaying() && clip->onStage() && clip->reallyVisible()) clip->prepareNextFrame(renderer);
+}
+
 void Runtime::runFrame() {
   ++frameCount_;
   // Tweens: values between start and end; the end itself is a timed event.

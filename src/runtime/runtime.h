@@ -319,6 +319,9 @@ class Runtime {
   // false comes back (there is nothing to present). Otherwise the frame is drawn, whole or,
   // where the renderer keeps its picture, only the parts that changed.
   bool render(Renderer& renderer);
+  // Between frames: asks `renderer` to make ahead the pictures that the next timeline steps of
+  // the clips playing on the screen bring on (an animation's next picture, a blast's).
+  void prepareAhead(Renderer& renderer) const;
   // The whole frame, whatever the renderer showed before, and without touching what render()
   // remembers of its renderer: for screenshots and for checking what a window shows.
   void renderWhole(Renderer& renderer);

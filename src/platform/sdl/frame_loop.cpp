@@ -229,6 +229,9 @@ void FrameLoop::show(double now) {
     ++presented_;
     lastDrawn_ = now;
     settled_ = false;
+    // A picture first made inside a frame can make it late (a blast's pictures at a big window's
+    // size take a few ms each): the ones the next steps bring are made now, while the loop waits.
+    rt_.prepareAhead(renderer_);
   } else if (!settled_ && now - lastDrawn_ >= kSettleMs) {
     renderer_.settle();
     settled_ = true;

@@ -192,8 +192,9 @@ void SdlRenderer::present() {
   SDL_GetRendererOutputSize(renderer_, &shownW_, &shownH_);
   shownSx_ = sx_;
   shownSy_ = sy_;
-  if (images_.evict(frame_, kMaxIdleFrames)) freedBig_ = true;
-  if (texts_.evict(frame_, kMaxIdleTextFrames)) freedBig_ = true;
+  const std::uint64_t big = bigPixelsIn(shownW_, shownH_);
+  if (images_.evict(frame_, kMaxIdleFrames, big)) freedBig_ = true;
+  if (texts_.evict(frame_, kMaxIdleTextFrames, big)) freedBig_ = true;
   if (layers_.dropIdle(frame_, kMaxIdleBigFrames)) freedBig_ = true;
 #if defined(__GLIBC__)
   // What the allocator keeps of freed pictures between live blocks goes back to the system.
@@ -207,11 +208,16 @@ void SdlRenderer::settle() {
   // Frames are counted only while something changes: a screen's picture left out of the last
   // frames before a still screen (the one faded away) would otherwise be held until the next
   // change, and then beside that change's own new pictures.
-  bool freed = images_.dropBigUnusedBefore(frame_);
+  bool freed = images_.dropBigUnusedBefore(frame_, bigPixelsIn(shownW_, shownH_));
   freed = layers_.dropIdle(frame_, 1) || freed;
 #if defined(__GLIBC__)
   if (freed) malloc_trim(0);
 #endif
+}
+
+void SdlRenderer::prepareImage(const std::string& name, const rt::Rect& dest) {
+  // Made at the size drawImage will ask for, and counted as used in the frame to come.
+  if (dest.w > 0 && dest.h > 0) image(name, pixelSize(dest.w, sx_), pixelSize(dest.h, sy_));
 }
 
 void SdlRenderer::drawImage(const std::string& name, const rt::Rect& dest, double alpha) {

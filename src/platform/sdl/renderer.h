@@ -51,6 +51,7 @@ class SdlRenderer final : public rt::Renderer {
   void settle();
 
   void drawImage(const std::string& image, const rt::Rect& dest, double alpha) override;
+  void prepareImage(const std::string& image, const rt::Rect& dest) override;
   void drawText(const rt::TextDraw& text) override;
   void fillRect(const rt::Rect& dest, rt::Color color, double alpha) override;
   void drawMesh(const std::string& image, double pixelW, double pixelH,

@@ -30,6 +30,15 @@ inline constexpr std::uint64_t kMaxIdleBigFrames = 5;
 inline bool bigPicture(int w, int h) {
   return static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) >= kBigPixels;
 }
+// What counts as big for dropping in a window of w x h pixels: a sixteenth of it where that is
+// more. In a big window a blast's pictures are as many pixels as a small window's background,
+// but they come back with the next blast.
+inline constexpr std::uint64_t kBigShareOfWindow = 16;
+inline std::uint64_t bigPixelsIn(int w, int h) {
+  const std::uint64_t window =
+      static_cast<std::uint64_t>(std::max(w, 0)) * static_cast<std::uint64_t>(std::max(h, 0));
+  return std::max(kBigPixels, window / kBigShareOfWindow);
+}
 
 struct CachedTexture {
   TexturePtr texture;  // null when the art could not be made: not retried every frame
@@ -62,15 +71,15 @@ class TextureCache {
   std::size_t size() const { return map_.size(); }
 
   // After frame `frame` is shown: drops what has been idle for longer than `maxIdle` frames
-  // (a big picture, kMaxIdleBigFrames), then the longest unused until the cache is within its
-  // bounds. True when a big picture went.
-  bool evict(std::uint64_t frame, std::uint64_t maxIdle) {
+  // (a picture of `big` pixels or more, kMaxIdleBigFrames), then the longest unused until the
+  // cache is within its bounds. True when a big picture went.
+  bool evict(std::uint64_t frame, std::uint64_t maxIdle, std::uint64_t big = kBigPixels) {
     bool freedBig = false;
     std::uint64_t pixels = 0;
     for (auto it = map_.begin(); it != map_.end();) {
       const std::uint64_t size = it->second.pixels();
-      if (frame - it->second.lastUsed > (size >= kBigPixels ? kMaxIdleBigFrames : maxIdle)) {
-        freedBig = freedBig || size >= kBigPixels;
+      if (frame - it->second.lastUsed > (size >= big ? kMaxIdleBigFrames : maxIdle)) {
+        freedBig = freedBig || size >= big;
         it = map_.erase(it);
         continue;
       }
@@ -92,10 +101,10 @@ class TextureCache {
   }
 
   // Drops the big pictures not drawn in the frame before `frame`; true when any went.
-  bool dropBigUnusedBefore(std::uint64_t frame) {
+  bool dropBigUnusedBefore(std::uint64_t frame, std::uint64_t big = kBigPixels) {
     const std::size_t before = map_.size();
-    std::erase_if(map_, [frame](const auto& entry) {
-      return entry.second.pixels() >= kBigPixels && entry.second.lastUsed + 1 < frame;
+    std::erase_if(map_, [frame, big](const auto& entry) {
+      return entry.second.pixels() >= big && entry.second.lastUsed + 1 < frame;
     });
     return map_.size() != before;
   }
