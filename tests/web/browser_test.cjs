@@ -56,7 +56,9 @@ async function main() {
       if (m.type() === 'error') errors.push(m.text());
     });
 
-    const until = async (what, fn, ms = 10000) => {
+    // Waits for a state, never for a time: the limits are only for a page that never gets
+    // there, and are wide because a heavily loaded machine draws the page slowly.
+    const until = async (what, fn, ms = 30000) => {
       const end = Date.now() + ms;
       for (;;) {
         const v = await fn();
@@ -82,7 +84,7 @@ async function main() {
       await page.touchscreen.tap(r.x + ((bx + bw / 2) * r.w) / 800, r.y + ((by + bh / 2) * r.h) / 500);
     };
     // Taps P until `done` holds: a button may be armed only after its screen has settled.
-    const tapUntil = async (what, p, done, ms = 15000) => {
+    const tapUntil = async (what, p, done, ms = 45000) => {
       const end = Date.now() + ms;
       for (;;) {
         await tap(p);
@@ -148,7 +150,7 @@ async function main() {
     // page's entry goes with it, so that the next Back would leave.
     if (!(await entry())) fail('the level-select screen has no history entry for Back to take');
     await back();
-    await until('the title after Back', onTitle, 15000);
+    await until('the title after Back', onTitle, 45000);
     await until('the entry to go', async () => !(await entry()), 3000);
 
     step = 'Back on About';
@@ -167,7 +169,7 @@ async function main() {
         await page.waitForTimeout(400);
       }
     }
-    await until('the title after Back', onTitle, 15000);
+    await until('the title after Back', onTitle, 45000);
     if (await entry()) fail('the title kept a history entry after About closed');
 
     step = 'level select';
@@ -337,7 +339,7 @@ async function main() {
     await until('the level select after Back', async () => !(await levelOpen()) && (await selectShown()), 30000);
     await until('the entry of the level select', entry, 3000);
     await back();
-    await until('the title after Back', onTitle, 15000);
+    await until('the title after Back', onTitle, 45000);
     await until('the entry to go', async () => !(await entry()), 3000);
 
     step = 'saving';
@@ -407,7 +409,7 @@ async function main() {
     step = 'Back on the title';
     // Back to the title and Back again: that one leaves the page, to the one before it.
     await back();
-    await until('the title after Back', onTitle, 15000);
+    await until('the title after Back', onTitle, 45000);
     await until('the entry to go', async () => !(await entry()), 3000);
     await page.goBack();
     await until('the page to be left', async () => !page.url().startsWith(url), 5000);
