@@ -17,6 +17,7 @@
 #include "app/main.h"
 #include "level/level_controller.h"
 #include "level/level_table.h"
+#include "runtime/json_fields.h"
 #include "support/harness.h"
 
 namespace {
@@ -717,7 +718,7 @@ TEST_F(LevelTest, ALevelRemovedEarlyLeavesNothingRunning) {
 TEST_F(LevelTest, DumpShowsTheLevelsFields) {
   start(2);
   const auto& f = [&] {
-    rt::Fields fields;
+    rt::JsonFields fields;
     lc->reflect(fields);
     return fields.json();
   }();

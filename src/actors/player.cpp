@@ -4,6 +4,7 @@
 #include "actors/walker.h"
 #include "bombs/bomb.h"
 #include "level/level_state.h"
+#include "runtime/fields.h"
 
 namespace game {
 

@@ -1,6 +1,7 @@
 #include "app/about.h"
 
 #include "app/main.h"
+#include "runtime/fields.h"
 
 namespace game {
 

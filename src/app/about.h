@@ -7,6 +7,7 @@
 #include <string>
 
 #include "runtime/runtime.h"
+#include "runtime/sound.h"
 
 namespace game {
 

@@ -8,6 +8,7 @@
 #include "app/projected_panel.h"
 #include "app/save_notice.h"
 #include "level/level_controller.h"
+#include "runtime/fields.h"
 
 namespace game {
 

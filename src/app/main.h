@@ -13,6 +13,7 @@
 
 #include "app/key_focus.h"
 #include "runtime/runtime.h"
+#include "runtime/sound.h"
 
 namespace game {
 

@@ -10,6 +10,7 @@
 #include "actors/walker.h"
 #include "app/main.h"
 #include "bombs/bomb.h"
+#include "runtime/fields.h"
 
 namespace game {
 namespace {

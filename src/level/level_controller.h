@@ -11,6 +11,8 @@
 #include "level/level_state.h"
 #include "level/level_table.h"
 #include "runtime/runtime.h"
+#include "runtime/sound.h"
+#include "runtime/timer.h"
 
 namespace game {
 

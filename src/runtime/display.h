@@ -19,13 +19,13 @@
 
 #include "assets.h"
 #include "backend.h"
-#include "fields.h"
 #include "geometry.h"
 
 namespace rt {
 
 class Runtime;
 class DisplayObject;
+class Fields;  // fields.h
 
 enum class TapKind { Press, Click };
 
