@@ -25,36 +25,14 @@ DisplayObject* hitTree(DisplayObject& o, const Transform& parentT, double px, do
 
 void Runtime::keyDown(int code) {
   if (observer_) observer_->keyDown(code);
-  deliverKey(code);
-}
-
-void Runtime::deliverKey(int code) {
-  // A listener may disarm itself or others (they are only marked free) or arm new ones (they
-  // wait until this key is handled): the slots neither move nor change while one runs.
-  ++keyDepth_;
-  for (std::size_t i = 0; i < keyListeners_.size(); ++i) {
-    KeyListener& l = keyListeners_[i];
-    if (!l.live) continue;
-    const auto owner = l.owner.lock();
-    if (!owner) {
-      l.live = false;
-      continue;
-    }
-    l.fn(code);
-  }
-  if (--keyDepth_ > 0) return;
-  for (KeyListener& l : keyListeners_)
-    if (!l.live) l.fn = nullptr;
-  for (KeyListener& l : keyListenersAdded_)
-    if (l.live) placeKeyListener(l.key, std::move(l.owner), std::move(l.fn));
-  keyListenersAdded_.clear();
+  keys_->deliver(code);
 }
 
 void Runtime::keyHold(int code) {
   if (observer_) observer_->keyHold(code);
   std::erase(held_, code);
   held_.push_back(code);
-  deliverKey(code);
+  keys_->deliver(code);
 }
 
 void Runtime::keyUp(int code) {
@@ -89,47 +67,6 @@ int Runtime::lastHeld(std::initializer_list<int> codes) const {
   for (auto it = held_.rbegin(); it != held_.rend(); ++it)
     if (std::find(codes.begin(), codes.end(), *it) != codes.end()) return *it;
   return 0;
-}
-
-void Runtime::addKeyListener(std::string_view key, std::weak_ptr<const void> owner,
-                             std::function<void(int)> fn) {
-  if (hasKeyListener(key)) return;
-  if (keyDepth_ > 0) {
-    keyListenersAdded_.push_back({std::string(key), std::move(owner), std::move(fn), true});
-    return;
-  }
-  placeKeyListener(key, std::move(owner), std::move(fn));
-}
-
-void Runtime::placeKeyListener(std::string_view key, std::weak_ptr<const void> owner,
-                               std::function<void(int)> fn) {
-  // Listeners hear keys in the order they were armed: the new one goes last, in the string of
-  // a free slot (so a long key needs no new memory), and the free slot goes.
-  std::string name;
-  auto free =
-      std::find_if(keyListeners_.begin(), keyListeners_.end(), [](const KeyListener& l) { return !l.live; });
-  if (free != keyListeners_.end()) {
-    name = std::move(free->key);
-    keyListeners_.erase(free);
-  }
-  name.assign(key);
-  keyListeners_.push_back({std::move(name), std::move(owner), std::move(fn), true});
-}
-
-void Runtime::removeKeyListener(std::string_view key) {
-  for (KeyListener& l : keyListeners_) {
-    if (!l.live || l.key != key) continue;
-    l.live = false;
-    l.owner.reset();
-    if (keyDepth_ == 0) l.fn = nullptr;  // else it may be the one running: freed after
-  }
-  std::erase_if(keyListenersAdded_, [&](const KeyListener& l) { return l.key == key; });
-}
-
-bool Runtime::hasKeyListener(std::string_view key) const {
-  auto armed = [&](const KeyListener& l) { return l.live && l.key == key; };
-  return std::any_of(keyListeners_.begin(), keyListeners_.end(), armed) ||
-         std::any_of(keyListenersAdded_.begin(), keyListenersAdded_.end(), armed);
 }
 
 DisplayObject* Runtime::hitTest(double px, double py) const {

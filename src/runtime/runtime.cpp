@@ -47,8 +47,7 @@ Runtime::~Runtime() {
   queue_.clear();
   frameCallbacks_.clear();
   tweens_.clear();
-  keyListeners_.clear();
-  keyListenersAdded_.clear();
+  keys_->clear();
   root_.reset();
   stage_.reset();
 }

@@ -21,6 +21,7 @@
 #include "clock.h"
 #include "display.h"
 #include "files.h"
+#include "key_listeners.h"
 #include "options.h"
 #include "permission.h"
 
@@ -118,12 +119,17 @@ class Runtime {
   void tapObject(DisplayObject& target);
   // At most one observer; null detaches it. It must outlive its attachment.
   void setInputObserver(InputObserver* observer) { observer_ = observer; }
-  // Key-down listeners of the whole app, one per key. A listener is called only while its
-  // owner lives. Arming and disarming allocate nothing once warm (a figure does both at every
-  // step): pass a callable small enough for std::function to hold in place.
-  void addKeyListener(std::string_view key, std::weak_ptr<const void> owner, std::function<void(int)> fn);
-  void removeKeyListener(std::string_view key);
-  bool hasKeyListener(std::string_view key) const;
+  // Key-down listeners of the whole app (key_listeners.h): each is held by the handle that
+  // comes back, and called only while its owner lives.
+  [[nodiscard]] KeyListener addKeyListener(std::weak_ptr<const void> owner, std::function<void(int)> fn) {
+    return keys_->add(std::move(owner), std::move(fn));
+  }
+  // Arms `listener` unless it is armed already: arming an armed listener changes nothing.
+  void armKeyListener(KeyListener& listener, std::weak_ptr<const void> owner, std::function<void(int)> fn) {
+    keys_->arm(listener, std::move(owner), std::move(fn));
+  }
+  // Disarming one that is not armed does nothing.
+  void removeKeyListener(KeyListener& listener) { listener.reset(); }
 
   // Services.
   EventLog& log() { return *log_; }
@@ -221,19 +227,7 @@ class Runtime {
   // Plans each frame's drawing (draw_planner.h); kept to reuse its storage.
   std::unique_ptr<DrawPlanner> layers_;
   std::unique_ptr<DrawPlanner> wholeLayers_;  // renderWhole()'s, so that it forgets nothing of render()'s
-  struct KeyListener {
-    std::string key;
-    std::weak_ptr<const void> owner;
-    std::function<void(int)> fn;
-    bool live = false;  // false: disarmed, kept for its string until the next one is armed
-  };
-  void deliverKey(int code);
-  void placeKeyListener(std::string_view key, std::weak_ptr<const void> owner, std::function<void(int)> fn);
-  std::vector<KeyListener> keyListeners_;
-  // While a key is handled the slots stay where they are (one of them runs): what is armed
-  // meanwhile waits here and joins them after.
-  std::vector<KeyListener> keyListenersAdded_;
-  int keyDepth_ = 0;
+  std::shared_ptr<KeyListeners> keys_ = std::make_shared<KeyListeners>();
   std::vector<int> held_;  // held keys, in the order pressed
   std::weak_ptr<const void> focusOwner_;
   std::function<void(int)> focusListener_;
