@@ -21,6 +21,7 @@
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/window.h"
 #include "runtime/driver.h"
+#include "runtime/event_log.h"
 #include "runtime/runtime.h"
 
 namespace {

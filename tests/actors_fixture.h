@@ -108,9 +108,9 @@ struct Board {
     return n;
   }
 
-  bool keyboardArmed() { return g.runtime.hasKeyListener(figure().keyListenerKey()); }
+  bool keyboardArmed() { return figure().hasKeyboard(); }
   bool padArmed(const std::string& button) {
-    return lc->_touchController->getChildByName(button)->armed(rt::TapKind::Press, "keyControl");
+    return lc->_touchController->getChildByName(button)->armed(rt::TapKind::Press);
   }
 
   // Taps a touch pad button where it is drawn.

@@ -22,11 +22,9 @@ struct BackKey : ::testing::Test {
   Game g;
   game::main& m = *g.as<game::main>("");
 
-  bool armed(const std::string& path, const char* handler) {
-    return g.find(path)->armed(rt::TapKind::Click, handler);
-  }
-  bool titleArmed() { return armed("_coperta/playbtn", "playSelectLevel"); }
-  bool selectBackArmed() { return armed("_selectLevel/__backToMenu", "returnToMainMenu"); }
+  bool armed(const std::string& path) { return g.find(path)->armed(rt::TapKind::Click); }
+  bool titleArmed() { return armed("_coperta/playbtn"); }
+  bool selectBackArmed() { return armed("_selectLevel/__backToMenu"); }
   int clicks() {
     int n = 0;
     for (const auto& e : g.events())
@@ -65,9 +63,9 @@ TEST_F(BackKey, ClosesTheAboutScreenOnlyOnceItsBackIsArmed) {
   EXPECT_EQ(clicks(), 0);
 
   g.wait(500);
-  ASSERT_TRUE(armed("_about/back", "returnToMainMenuFromAbout"));
+  ASSERT_TRUE(armed("_about/back"));
   g.key(kBack);
-  EXPECT_FALSE(armed("_about/back", "returnToMainMenuFromAbout"));
+  EXPECT_FALSE(armed("_about/back"));
   EXPECT_TRUE(titleArmed());
   EXPECT_EQ(clicks(), 1);
   g.wait(2000);
@@ -106,12 +104,12 @@ TEST_F(BackKey, InALevelEndsItAndNeverReachesTheScreenBeneath) {
   g.wait(3000);
   ASSERT_TRUE(g.tap("_level1/_medievalBanner"));
   g.wait(1000);
-  ASSERT_TRUE(armed("_level1/_backToMenu", "returnSelectLevel"));
+  ASSERT_TRUE(armed("_level1/_backToMenu"));
   ASSERT_GT(level->countdown_number, 1);
   g.events();
   g.key(kBack);
   EXPECT_EQ(level->countdown_number, 1);
-  EXPECT_FALSE(armed("_level1/_backToMenu", "returnSelectLevel"));
+  EXPECT_FALSE(armed("_level1/_backToMenu"));
   EXPECT_EQ(clicks(), 1);
   EXPECT_FALSE(titleArmed());
   EXPECT_TRUE(selectBackArmed());  // the screen beneath was not tapped

@@ -73,7 +73,7 @@ game::LevelController& level1(Game& g) {
   return *shell(g)._level[0];
 }
 bool figureLocked(Game& g) {
-  return !g.runtime.hasKeyListener(level1(g)._playerA->keyListenerKey());
+  return !level1(g)._playerA->hasKeyboard();
 }
 
 // ---- A tap on every part of every armed button
@@ -98,7 +98,7 @@ const ButtonCase kButtons[] = {
        return g.runtime.exitRequested();
      }},
     {"About's Back", onAbout, "_about/back", rt::TapKind::Click, 2,
-     [](Game& g) { return g.find("_coperta/playbtn")->armed(rt::TapKind::Click, "playSelectLevel"); }},
+     [](Game& g) { return g.find("_coperta/playbtn")->armed(rt::TapKind::Click); }},
     {"the music switch", onAbout, "_about/musicBtn", rt::TapKind::Click, 2,
      [](Game& g) { return !shell(g).musicBoolean; }},
     {"the effects switch", onAbout, "_about/soundFx", rt::TapKind::Click, 2,
@@ -107,9 +107,9 @@ const ButtonCase kButtons[] = {
     {"a level's point", onSelect, "_selectLevel/point1", rt::TapKind::Click, 1,
      [](Game& g) { return shell(g)._level[0] != nullptr; }},
     {"the level select's Back", onSelect, "_selectLevel/__backToMenu", rt::TapKind::Click, 2,
-     [](Game& g) { return g.find("_coperta/playbtn")->armed(rt::TapKind::Click, "playSelectLevel"); }},
+     [](Game& g) { return g.find("_coperta/playbtn")->armed(rt::TapKind::Click); }},
     {"the intro banner", behindBanner, "_level1/_medievalBanner", rt::TapKind::Click, 2,
-     [](Game& g) { return !level1(g)._medievalBanner->armed(rt::TapKind::Click, "startPlay"); }},
+     [](Game& g) { return !level1(g)._medievalBanner->armed(rt::TapKind::Click); }},
     {"the level's Back", inPlay, "_level1/_backToMenu", rt::TapKind::Click, 2,
      [](Game& g) { return level1(g).countdown_number == 1; }},
     {"the pad's up", inPlay, "_level1/_touchController/up", rt::TapKind::Press, 1, figureLocked},
@@ -233,8 +233,7 @@ TEST(Pictures, OverThePadTheyLetItsTapsThrough) {
     ASSERT_NE(lc, nullptr) << c.what;
     rt::DisplayObject* picture = c.make(g, *lc);
     ASSERT_NE(picture, nullptr) << c.what;
-    ASSERT_TRUE(g.runtime.hasKeyListener(lc->_playerA->keyListenerKey()))
-        << c.what << ": the figure takes input";
+    ASSERT_TRUE(lc->_playerA->hasKeyboard()) << c.what << ": the figure takes input";
     // Laid over the pad's up button, above everything on the board.
     rt::DisplayObject* up = lc->_touchController->getChildByName("up");
     const rt::Rect u = up->bounds();
@@ -246,7 +245,7 @@ TEST(Pictures, OverThePadTheyLetItsTapsThrough) {
     lc->moveToTop(top);
     ASSERT_TRUE(picture->bounds().contains(u.x + u.w / 2, u.y + u.h / 2)) << c.what;
     g.script("pointer " + at(u.x + u.w / 2, u.y + u.h / 2) + "\n");
-    EXPECT_FALSE(g.runtime.hasKeyListener(lc->_playerA->keyListenerKey())) << c.what << " took the pad's tap";
+    EXPECT_FALSE(lc->_playerA->hasKeyboard()) << c.what << " took the pad's tap";
     std::filesystem::remove_all(o.documents);
   }
 }

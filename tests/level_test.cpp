@@ -17,6 +17,7 @@
 #include "app/main.h"
 #include "level/level_controller.h"
 #include "level/level_table.h"
+#include "runtime/json_fields.h"
 #include "support/harness.h"
 
 namespace {
@@ -342,7 +343,7 @@ TEST_F(LevelTest, BannerTapStartsPlayOnce) {
   ASSERT_TRUE(g.tap(path() + "/_backToMenu"));
   EXPECT_EQ(lc->countdown_number, 120);
   ASSERT_TRUE(g.tap(path() + "/_medievalBanner"));
-  EXPECT_FALSE(lc->_medievalBanner->armed(rt::TapKind::Click, "startPlay"));
+  EXPECT_FALSE(lc->_medievalBanner->armed(rt::TapKind::Click));
   g.wait(999);
   EXPECT_EQ(lc->_medievalBanner->parent(), lc.get());
   EXPECT_EQ(lc->_playerA->parent(), nullptr);
@@ -360,7 +361,7 @@ TEST_F(LevelTest, BannerTapStartsPlayOnce) {
     EXPECT_EQ(lc->_touchController->getChildByName(b)->alpha, 0.4) << b;
   ASSERT_NE(lc->countdown_timer, nullptr);
   EXPECT_TRUE(lc->countdown_timer->running());
-  EXPECT_TRUE(lc->_backToMenu->armed(rt::TapKind::Click, "returnSelectLevel"));
+  EXPECT_TRUE(lc->_backToMenu->armed(rt::TapKind::Click));
 }
 
 TEST_F(LevelTest, PlayAddsTheLevelsActorsInOrder) {
@@ -413,7 +414,7 @@ TEST_F(LevelTest, TimeOutEndsWithCrowdAndNoWrite) {
   EXPECT_EQ(lc->countdown_number, 0);
   EXPECT_EQ(lc->countdownTXT->text, "00:00");
   EXPECT_FALSE(lc->countdown_timer->running());
-  EXPECT_FALSE(g.runtime.hasKeyListener(lc->_playerA->keyListenerKey()));
+  EXPECT_FALSE(lc->_playerA->hasKeyboard());
   EXPECT_FALSE(lc->_playerATRAIESTE || lc->_enemyATRAIESTE || lc->_enemyBTRAIESTE || lc->_enemyCTRAIESTE);
   const auto events = g.events();
   std::vector<std::string> s;
@@ -717,7 +718,7 @@ TEST_F(LevelTest, ALevelRemovedEarlyLeavesNothingRunning) {
 TEST_F(LevelTest, DumpShowsTheLevelsFields) {
   start(2);
   const auto& f = [&] {
-    rt::Fields fields;
+    rt::JsonFields fields;
     lc->reflect(fields);
     return fields.json();
   }();

@@ -354,7 +354,7 @@ TEST(PlayerFigure, PadTapAfterDeathLocksTheInputForGood) {
   b.placeFigure(4, 6);
   // A walker's kill detaches only the keyboard.
   b.lc->_playerATRAIESTE = false;
-  b.g.runtime.removeKeyListener(f.keyListenerKey());
+  f.dropKeyboard();
   b.tapPad("up");
   EXPECT_EQ(cellRow(f), 4);
   b.g.wait(1000);

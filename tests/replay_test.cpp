@@ -37,7 +37,7 @@ class Level1Bot {
     if (!lc_) return false;
     f_ = lc_->_playerA.get();
     while (g_.runtime.now() < 200'000 && lc_->_playerATRAIESTE && !lc_->_playerAFINISH) {
-      if (g_.runtime.hasKeyListener(f_->keyListenerKey())) act();
+      if (f_->hasKeyboard()) act();
       g_.script("wait 20\n");
     }
     if (!lc_->_playerAFINISH) return false;

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "runtime/runtime.h"
+#include "runtime/timer.h"
 
 namespace {
 
@@ -228,66 +231,131 @@ TEST_F(World, ATimerFiresOnceAndCanBeStartedAgain) {
 
 TEST_F(World, ArmingTwiceChangesNothingAndDisarmingUnarmedDoesNothing) {
   auto b = picture(0, 0, 40, 40, "btn");
+  auto other = picture(100, 0, 40, 40, "other");
   root->addChild(b);
+  root->addChild(other);
   int clicks = 0;
-  b->on(rt::TapKind::Click, "play", [&](const rt::TapEvent&) { ++clicks; });
-  b->on(rt::TapKind::Click, "play", [&](const rt::TapEvent&) { clicks += 100; });
-  b->off(rt::TapKind::Press, "play");
-  b->off(rt::TapKind::Click, "other");
-  rt.pointerDown(10, 10);
-  rt.pointerUp(10, 10);
+  auto click = [&](double x) {
+    rt.pointerDown(x, 10);
+    rt.pointerUp(x, 10);
+  };
+  rt::TapListener play, unarmed;
+  b->arm(play, rt::TapKind::Click, [&](const rt::TapEvent&) { ++clicks; });
+  b->arm(play, rt::TapKind::Click, [&](const rt::TapEvent&) { clicks += 100; });
+  b->off(unarmed);
+  other->off(play);  // armed on another object: not this one's to disarm
+  unarmed.reset();
+  click(10);
   EXPECT_EQ(clicks, 1);
-  b->off(rt::TapKind::Click, "play");
-  rt.pointerDown(10, 10);
-  rt.pointerUp(10, 10);
+  EXPECT_TRUE(b->armed(rt::TapKind::Click));
+  EXPECT_FALSE(b->armed(rt::TapKind::Press));
+  b->off(play);
+  click(10);
   EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(play.armed());
+  EXPECT_FALSE(b->armed(rt::TapKind::Click));
+  // Armed elsewhere, a listener leaves the object it was on.
+  b->arm(play, rt::TapKind::Click, [&](const rt::TapEvent&) { ++clicks; });
+  other->arm(play, rt::TapKind::Click, [&](const rt::TapEvent&) { clicks += 1000; });
+  click(10);
+  click(110);
+  EXPECT_EQ(clicks, 1001);
+  EXPECT_EQ(play.object(), other.get());
+  play.reset();
+
   // One armed with an owner is heard only while its owner lives.
   auto owner = std::make_shared<int>(0);
-  b->on(rt::TapKind::Click, "owned", owner, [&](const rt::TapEvent&) { clicks += 10; });
-  rt.pointerDown(10, 10);
-  rt.pointerUp(10, 10);
-  EXPECT_EQ(clicks, 11);
+  rt::TapListener owned = b->on(rt::TapKind::Click, owner, [&](const rt::TapEvent&) { clicks += 10; });
+  click(10);
+  EXPECT_EQ(clicks, 1011);
   owner.reset();
-  rt.pointerDown(10, 10);
-  rt.pointerUp(10, 10);
-  EXPECT_EQ(clicks, 11);
+  click(10);
+  EXPECT_EQ(clicks, 1011);
 
   int keys = 0;
-  rt.addKeyListener("k", b, [&](int) { ++keys; });
-  rt.addKeyListener("k", b, [&](int) { keys += 100; });
+  rt::KeyListener key, never;
+  rt.armKeyListener(key, b, [&](int) { ++keys; });
+  rt.armKeyListener(key, b, [&](int) { keys += 100; });
   rt.keyDown(37);
-  rt.removeKeyListener("nope");
+  rt.removeKeyListener(never);
   EXPECT_EQ(keys, 1);
+  EXPECT_TRUE(key.armed());
+}
+
+TEST_F(World, AListenersHandleHoldsItWhereverItGoesAndDisarmsItWhenItGoes) {
+  auto b = picture(0, 0, 40, 40, "btn");
+  root->addChild(b);
+  std::vector<std::string> heard;
+  auto tap = [&] {
+    rt.pointerDown(10, 10);
+    rt.pointerUp(10, 10);
+  };
+  std::optional<rt::TapListener> tapHandle =
+      b->on(rt::TapKind::Click, [&](const rt::TapEvent&) { heard.push_back("tap"); });
+  std::optional<rt::KeyListener> keyHandle = rt.addKeyListener(b, [&](int) { heard.push_back("key"); });
+  // Moved, the listener stays armed once, held by the new handle.
+  rt::TapListener tapMoved = std::move(*tapHandle);
+  rt::KeyListener keyMoved = std::move(*keyHandle);
+  tapHandle.reset();
+  keyHandle.reset();
+  tap();
+  rt.keyDown(32);
+  EXPECT_EQ(heard, (std::vector<std::string>{"tap", "key"}));
+  // Assigned over, the listener it held is disarmed.
+  tapMoved = b->on(rt::TapKind::Click, [&](const rt::TapEvent&) { heard.push_back("tap 2"); });
+  keyMoved = rt.addKeyListener(b, [&](int) { heard.push_back("key 2"); });
+  heard.clear();
+  tap();
+  rt.keyDown(32);
+  EXPECT_EQ(heard, (std::vector<std::string>{"tap 2", "key 2"}));
+  // A handle that outlives its object, or the runtime, is simply not armed.
+  root->removeChild(b.get());
+  b.reset();
+  EXPECT_FALSE(tapMoved.armed());
+  EXPECT_EQ(tapMoved.object(), nullptr);
+  tapMoved.reset();
+  {
+    rt::KeyListener outlives;
+    {
+      rt::Runtime other(fixtureAssets(), rt::Options{}, audio);
+      auto owner = std::make_shared<int>(0);
+      outlives = other.addKeyListener(owner, [](int) {});
+      EXPECT_TRUE(outlives.armed());
+    }
+    EXPECT_FALSE(outlives.armed());
+  }
 }
 
 TEST_F(World, KeyListenersHearInArmingOrderAndChangesWhileAKeyIsHandledCountFromTheNext) {
   auto owner = std::make_shared<int>(0);
   auto shortLived = std::make_shared<int>(0);
   std::vector<std::string> heard;
+  std::map<std::string, rt::KeyListener> listeners;
   auto listen = [&](const std::string& name, std::shared_ptr<int> o) {
-    rt.addKeyListener(name, o, [&heard, name](int) { heard.push_back(name); });
+    listeners[name] = rt.addKeyListener(o, [&heard, name](int) { heard.push_back(name); });
   };
-  listen("a long key name, past any small-string buffer", owner);
+  listen("a", owner);
   listen("b", owner);
-  rt.addKeyListener("c", owner, [&](int) {
+  listeners["c"] = rt.addKeyListener(owner, [&](int) {
     heard.push_back("c");
-    rt.removeKeyListener("c");  // itself, while it runs
-    rt.removeKeyListener("d");  // one not reached yet
-    listen("e", owner);         // waits for the next key
+    listeners["c"].reset();  // itself, while it runs
+    listeners["d"].reset();  // one not reached yet
+    listen("e", owner);      // waits for the next key
   });
   listen("d", owner);
   listen("gone", shortLived);
   shortLived.reset();
   rt.keyDown(32);
-  EXPECT_EQ(heard, (std::vector<std::string>{"a long key name, past any small-string buffer", "b", "c"}));
-  EXPECT_TRUE(rt.hasKeyListener("e"));
-  EXPECT_FALSE(rt.hasKeyListener("c"));
+  EXPECT_EQ(heard, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_TRUE(listeners["e"].armed());
+  EXPECT_FALSE(listeners["c"].armed());
+  EXPECT_FALSE(listeners["gone"].armed());
   // Disarmed and armed again, a listener hears last.
-  rt.removeKeyListener("b");
+  listeners["b"].reset();
   listen("b", owner);
   heard.clear();
   rt.keyDown(32);
-  EXPECT_EQ(heard, (std::vector<std::string>{"a long key name, past any small-string buffer", "e", "b"}));
+  EXPECT_EQ(heard, (std::vector<std::string>{"a", "e", "b"}));
 }
 
 TEST_F(World, APressIsPointerDownAndAClickIsDownAndUpOnTheSameObject) {
@@ -296,9 +364,12 @@ TEST_F(World, APressIsPointerDownAndAClickIsDownAndUpOnTheSameObject) {
   root->addChild(a);
   root->addChild(b);
   std::vector<std::string> seen;
+  std::vector<rt::TapListener> listeners;
   for (auto* o : {a.get(), b.get()}) {
-    o->on(rt::TapKind::Press, "p", [&, o](const rt::TapEvent&) { seen.push_back("press " + o->name); });
-    o->on(rt::TapKind::Click, "c", [&, o](const rt::TapEvent&) { seen.push_back("click " + o->name); });
+    listeners.push_back(
+        o->on(rt::TapKind::Press, [&, o](const rt::TapEvent&) { seen.push_back("press " + o->name); }));
+    listeners.push_back(
+        o->on(rt::TapKind::Click, [&, o](const rt::TapEvent&) { seen.push_back("click " + o->name); }));
   }
   rt.pointerDown(10, 10);
   rt.pointerUp(110, 10);  // released elsewhere: no click
@@ -320,7 +391,8 @@ TEST_F(World, TapsGoToTheTopmostVisibleObjectAndBubbleWithItsName) {
   root->addChild(pad);
   root->addChild(cover);
   std::vector<std::string> targets;
-  pad->on(rt::TapKind::Click, "k", [&](const rt::TapEvent& e) { targets.push_back(e.target->name); });
+  rt::TapListener listener =
+      pad->on(rt::TapKind::Click, [&](const rt::TapEvent& e) { targets.push_back(e.target->name); });
   rt.pointerDown(5, 5);
   rt.pointerUp(5, 5);
   EXPECT_TRUE(targets.empty());  // the cover lies on top

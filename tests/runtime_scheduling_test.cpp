@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/runtime.h"
+#include "runtime/timer.h"
 
 namespace {
 

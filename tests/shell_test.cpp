@@ -76,15 +76,15 @@ void store(const fs::path& docs, const std::string& text) {
 }
 
 bool titleArmed(Game& g) {
-  return g.find("_coperta/playbtn")->armed(rt::TapKind::Click, "playSelectLevel") &&
-         g.find("_coperta/aboutbtn")->armed(rt::TapKind::Click, "about") &&
-         g.find("_coperta/exitbtn")->armed(rt::TapKind::Press, "exitApp");
+  return g.find("_coperta/playbtn")->armed(rt::TapKind::Click) &&
+         g.find("_coperta/aboutbtn")->armed(rt::TapKind::Click) &&
+         g.find("_coperta/exitbtn")->armed(rt::TapKind::Press);
 }
 
 bool titleDisarmed(Game& g) {
-  return !g.find("_coperta/playbtn")->armed(rt::TapKind::Click, "playSelectLevel") &&
-         !g.find("_coperta/aboutbtn")->armed(rt::TapKind::Click, "about") &&
-         !g.find("_coperta/exitbtn")->armed(rt::TapKind::Press, "exitApp");
+  return !g.find("_coperta/playbtn")->armed(rt::TapKind::Click) &&
+         !g.find("_coperta/aboutbtn")->armed(rt::TapKind::Click) &&
+         !g.find("_coperta/exitbtn")->armed(rt::TapKind::Press);
 }
 
 bool locked(Game& g, int k) {
@@ -92,7 +92,7 @@ bool locked(Game& g, int k) {
 }
 
 bool pointArmed(Game& g, int k) {
-  return g.find("_selectLevel/point" + std::to_string(k))->armed(rt::TapKind::Click, "playLevel");
+  return g.find("_selectLevel/point" + std::to_string(k))->armed(rt::TapKind::Click);
 }
 
 // ---- Start-up and the permission line
@@ -406,7 +406,7 @@ TEST(ShellSelect, BackThenPlayWithinTheFadeOpensNormally) {
   g.wait(100);
   ASSERT_TRUE(g.tap("_selectLevel/__backToMenu"));
   EXPECT_TRUE(titleArmed(g));
-  EXPECT_FALSE(g.find("_selectLevel/__backToMenu")->armed(rt::TapKind::Click, "returnToMainMenu"));
+  EXPECT_FALSE(g.find("_selectLevel/__backToMenu")->armed(rt::TapKind::Click));
   g.wait(900);
   // The fading screen lets the tap through to the title's Play beneath it.
   ASSERT_TRUE(g.tap("_coperta/playbtn"));
@@ -459,7 +459,7 @@ TEST(ShellSelect, PlayLevelAddsTheLevelOnTopAndFadesItIn) {
   EXPECT_EQ(level->alpha, 0);
   EXPECT_EQ(count(g.events(), "sound", "clickSound"), 0);
   EXPECT_FALSE(pointArmed(g, 1));
-  EXPECT_TRUE(g.find("_selectLevel/__backToMenu")->armed(rt::TapKind::Click, "returnToMainMenu"));
+  EXPECT_TRUE(g.find("_selectLevel/__backToMenu")->armed(rt::TapKind::Click));
   g.wait(3000);
   EXPECT_DOUBLE_EQ(level->alpha, 1);
   EXPECT_EQ(m._selectLevel->y, -500);
@@ -619,9 +619,9 @@ TEST(ShellAbout, BackFadesOutStowsDeepAndArmsTheTitleAtOnce) {
   ASSERT_TRUE(g.tap("_about/back"));
   EXPECT_EQ(count(g.events(), "sound", "clickSound"), 1);
   EXPECT_TRUE(titleArmed(g));
-  EXPECT_FALSE(g.find("_about/back")->armed(rt::TapKind::Click, "returnToMainMenuFromAbout"));
-  EXPECT_FALSE(g.find("_about/musicBtn")->armed(rt::TapKind::Click, "changeMusicBtn"));
-  EXPECT_FALSE(g.find("_about/soundFx")->armed(rt::TapKind::Click, "changeSoundFx"));
+  EXPECT_FALSE(g.find("_about/back")->armed(rt::TapKind::Click));
+  EXPECT_FALSE(g.find("_about/musicBtn")->armed(rt::TapKind::Click));
+  EXPECT_FALSE(g.find("_about/soundFx")->armed(rt::TapKind::Click));
   // The fading screen takes a tap on the title's About button: the screen is not reopened.
   g.wait(1000);
   g.tap("_coperta/aboutbtn");

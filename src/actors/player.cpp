@@ -4,14 +4,14 @@
 #include "actors/walker.h"
 #include "bombs/bomb.h"
 #include "level/level_state.h"
+#include "runtime/fields.h"
 
 namespace game {
 
 namespace {
 
 constexpr const char* kPadButtons[] = {"putBomb", "up", "down", "left", "righte"};
-constexpr const char* kPadArrows[] = {"up", "down", "left", "righte"};
-constexpr const char* kPadHandler = "keyControl";
+constexpr std::size_t kFirstPadArrow = 1;  // the rest of kPadButtons are the arrows
 constexpr rt::Ms kRearmMs = 400;
 constexpr rt::Ms kBombBlockMs = 3200;
 constexpr rt::Ms kFinishDelayMs = 500;
@@ -19,19 +19,9 @@ constexpr double kStepSeconds = 0.3;
 constexpr double kShrinkSeconds = 2;
 constexpr int kMark = 9;
 
-// Each figure registers under its own key, so an old level's figure can never shadow or remove
-// the keyboard handler of a new one.
-std::uint64_t nextSerial() {
-  static std::uint64_t serial = 0;
-  return ++serial;
-}
-
 }  // namespace
 
-playerA::playerA(rt::Runtime& runtime, LevelState& level)
-    : rt::Clip(runtime, "playerA"),
-      level_(level),
-      keyName_("playerA.KeyDown." + std::to_string(nextSerial())) {
+playerA::playerA(rt::Runtime& runtime, LevelState& level) : rt::Clip(runtime, "playerA"), level_(level) {
   character = child<rt::Clip>("character");
   colisionPoint = childNamed("colisionPoint");
 }
@@ -63,29 +53,29 @@ void playerA::init() {
 }
 
 void playerA::arm() {
+  static_assert(std::size(kPadButtons) == std::tuple_size_v<decltype(padButtons_)>);
   // Both kinds of listener are called only while this figure lives (the runtime and the
   // buttons hold it as their owner), so they hold a plain pointer: small enough to be stored
   // in place, and a figure arming at every step allocates nothing.
-  runtime().addKeyListener(keyListenerKey(), weak_from_this(), [this](int code) { KeyDown(code); });
-  for (const char* name : kPadButtons) {
-    rt::DisplayObject* button = level_.padButton(name);
+  runtime().armKeyListener(keyboard_, weak_from_this(), [this](int code) { KeyDown(code); });
+  for (std::size_t i = 0; i < padButtons_.size(); ++i) {
+    rt::DisplayObject* button = level_.padButton(kPadButtons[i]);
     if (!button) continue;
     // A tap on the art inside a button must report the button itself.
     button->mouseChildren = false;
     // A pad button acts as the finger goes down, as a game pad's does: held, it walks on.
-    button->on(rt::TapKind::Press, kPadHandler, weak_from_this(),
-               [this](const rt::TapEvent& e) { keyControl(e); });
+    button->arm(padButtons_[i], rt::TapKind::Press, weak_from_this(),
+                [this](const rt::TapEvent& e) { keyControl(e); });
   }
 }
 
 void playerA::dropKeyboard() {
-  runtime().removeKeyListener(keyListenerKey());
+  keyboard_.reset();
 }
 
 void playerA::disarm() {
   dropKeyboard();
-  for (const char* name : kPadButtons)
-    if (rt::DisplayObject* button = level_.padButton(name)) button->off(rt::TapKind::Press, kPadHandler);
+  for (rt::TapListener& button : padButtons_) button.reset();
 }
 
 void playerA::KeyDown(int keyCode) {
@@ -235,9 +225,9 @@ void playerA::walkOn() {
     return;
   }
   rt::DisplayObject* finger = runtime().pressedObject();
-  for (const char* name : kPadArrows) {
-    rt::DisplayObject* button = level_.padButton(name);
-    if (!button || !finger || !button->armed(rt::TapKind::Press, kPadHandler)) continue;
+  for (std::size_t i = kFirstPadArrow; i < padButtons_.size(); ++i) {
+    rt::DisplayObject* button = padButtons_[i].object();
+    if (!button || !finger) continue;
     for (rt::DisplayObject* o = finger; o; o = o->parent())
       if (o == button) {
         keyControl(rt::TapEvent{button, button});

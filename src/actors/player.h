@@ -29,8 +29,6 @@ class playerA : public rt::Clip {
   std::int32_t j_tempNR_TOfindPlayerAintoBoardArray = kPlayerStart.col;
   OwnGrid board{};
 
-  // The key name under which KeyDown is registered with the runtime's key-down listeners.
-  const std::string& keyListenerKey() const { return keyName_; }
   // Detaches the keyboard (the touch pad stays as it is): the figure is out of play.
   void dropKeyboard();
 
@@ -40,7 +38,7 @@ class playerA : public rt::Clip {
   void findPlayerAintoBoardArray();
   void reactivateENTER_FRAME();
   // Whether KeyDown is registered for key-down events (false once the keyboard is dropped).
-  bool hasKeyboard() const { return runtime().hasKeyListener(keyListenerKey()); }
+  bool hasKeyboard() const { return keyboard_.armed(); }
 
   // Leaves play: (0, 0) of the level controller, hidden. A step or shrink still under way is
   // ended too, so that it cannot carry the parked figure back onto the board.
@@ -60,7 +58,8 @@ class playerA : public rt::Clip {
   void finish();
   bool touchesWalker() const;
   LevelState& level_;
-  std::string keyName_;  // unique to this figure: an old level's can never shadow a new one's
+  rt::KeyListener keyboard_;                   // KeyDown
+  std::array<rt::TapListener, 5> padButtons_;  // keyControl, on each of kPadButtons
 };
 
 }  // namespace game

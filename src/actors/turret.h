@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "runtime/fields.h"
 #include "runtime/runtime.h"
 
 namespace game {

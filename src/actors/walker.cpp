@@ -5,6 +5,7 @@
 #include "actors/own_grid.h"
 #include "actors/player.h"
 #include "level/level_state.h"
+#include "runtime/fields.h"
 
 namespace game {
 

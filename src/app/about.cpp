@@ -1,6 +1,7 @@
 #include "app/about.h"
 
 #include "app/main.h"
+#include "runtime/fields.h"
 
 namespace game {
 
@@ -68,12 +69,12 @@ void aboutMC::opened() {
   stop();
   _clickSound.emplace(rt_, "clickSound");
   if (auto* back = getChildByName("back"))
-    back->on(rt::TapKind::Click, "returnToMainMenuFromAbout", guarded(&aboutMC::returnToMainMenuFromAbout));
+    back->arm(back_, rt::TapKind::Click, guarded(&aboutMC::returnToMainMenuFromAbout));
   showSwitches();
   if (auto* m = getChildByName("musicBtn"))
-    m->on(rt::TapKind::Click, "changeMusicBtn", guarded(&aboutMC::changeMusicBtn));
+    m->arm(music_, rt::TapKind::Click, guarded(&aboutMC::changeMusicBtn));
   if (auto* s = getChildByName("soundFx"))
-    s->on(rt::TapKind::Click, "changeSoundFx", guarded(&aboutMC::changeSoundFx));
+    s->arm(soundFx_, rt::TapKind::Click, guarded(&aboutMC::changeSoundFx));
 }
 
 void aboutMC::showSwitches() {
@@ -84,9 +85,9 @@ void aboutMC::showSwitches() {
 }
 
 void aboutMC::disarm() {
-  if (auto* back = getChildByName("back")) back->off(rt::TapKind::Click, "returnToMainMenuFromAbout");
-  if (auto* m = getChildByName("musicBtn")) m->off(rt::TapKind::Click, "changeMusicBtn");
-  if (auto* s = getChildByName("soundFx")) s->off(rt::TapKind::Click, "changeSoundFx");
+  back_.reset();
+  music_.reset();
+  soundFx_.reset();
 }
 
 void aboutMC::changeMusicBtn() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "runtime/runtime.h"
+#include "runtime/sound.h"
 
 namespace game {
 
@@ -27,6 +28,12 @@ class aboutMC : public rt::Clip {
 
   static constexpr int kOpenFrame = 30;
 
+  // The listeners of Back (returnToMainMenuFromAbout) and of the two switches (changeMusicBtn,
+  // changeSoundFx), armed once the screen has opened: the screens' focus and Back key tap them.
+  const rt::TapListener& backListener() const { return back_; }
+  const rt::TapListener& musicListener() const { return music_; }
+  const rt::TapListener& soundFxListener() const { return soundFx_; }
+
  private:
   game::main* shell() const;
   bool soundFxOn() const;
@@ -36,6 +43,7 @@ class aboutMC : public rt::Clip {
   void disarm();
   // Wraps a handler so that it runs only while this screen exists.
   rt::TapHandler guarded(void (aboutMC::*handler)());
+  rt::TapListener back_, music_, soundFx_;
 };
 
 }  // namespace game

@@ -21,21 +21,22 @@ Centre centreOf(const rt::DisplayObject& o) {
 
 KeyFocus::KeyFocus(rt::Runtime& runtime, Buttons buttons) : rt_(runtime), buttons_(std::move(buttons)) {}
 
-const std::vector<KeyFocus::Button>& KeyFocus::live() const {
+const std::vector<rt::DisplayObject*>& KeyFocus::live() const {
+  listeners_.clear();
+  buttons_(listeners_);
   scratch_.clear();
-  buttons_(scratch_);
-  std::erase_if(scratch_, [this](const Button& b) {
-    return !b.object || !b.object->armed(b.kind, b.handler) || !rt_.reachable(*b.object);
-  });
+  for (const rt::TapListener* l : listeners_)
+    if (rt::DisplayObject* button = l ? l->object() : nullptr; button && rt_.reachable(*button))
+      scratch_.push_back(button);
   return scratch_;
 }
 
-rt::DisplayObject* KeyFocus::current(const std::vector<Button>& buttons) const {
+rt::DisplayObject* KeyFocus::current(const std::vector<rt::DisplayObject*>& buttons) const {
   if (buttons.empty()) return nullptr;
   if (auto chosen = chosen_.lock())
-    for (const Button& b : buttons)
-      if (b.object == chosen.get()) return b.object;
-  return buttons.front().object;
+    for (rt::DisplayObject* b : buttons)
+      if (b == chosen.get()) return b;
+  return buttons.front();
 }
 
 rt::DisplayObject* KeyFocus::focused() const {
@@ -45,7 +46,7 @@ rt::DisplayObject* KeyFocus::focused() const {
 bool KeyFocus::key(int code) {
   const bool arrow = code >= kLeft && code <= kDown;
   if (!arrow && code != kEnter && code != kSpace) return false;
-  const std::vector<Button> buttons = live();
+  const std::vector<rt::DisplayObject*> buttons = live();
   rt::DisplayObject* at = current(buttons);
   // A choice made on a screen since left is forgotten: the next screen starts at its first.
   if (chosen_.lock().get() != at) chosen_.reset();
@@ -69,16 +70,16 @@ bool KeyFocus::key(int code) {
   const Centre from = centreOf(*at);
   rt::DisplayObject* best = nullptr;
   double bestScore = std::numeric_limits<double>::infinity();
-  for (const Button& b : buttons) {
-    if (b.object == at) continue;
-    const Centre to = centreOf(*b.object);
+  for (rt::DisplayObject* b : buttons) {
+    if (b == at) continue;
+    const Centre to = centreOf(*b);
     const double dx = to.x - from.x, dy = to.y - from.y;
     const double ahead = dx * ux + dy * uy;
     if (ahead < 1) continue;
     const double score = ahead + 2 * std::abs(dx * uy - dy * ux);
     if (score < bestScore) {
       bestScore = score;
-      best = b.object;
+      best = b;
     }
   }
   if (best) chosen_ = best->weak_from_this();

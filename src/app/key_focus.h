@@ -21,13 +21,9 @@ namespace game {
 
 class KeyFocus {
  public:
-  struct Button {
-    rt::DisplayObject* object = nullptr;
-    rt::TapKind kind = rt::TapKind::Click;
-    const char* handler = "";  // the listener key it is armed under
-  };
-  // Fills in the buttons that may take the focus, the one it goes to first leading.
-  using Buttons = std::function<void(std::vector<Button>&)>;
+  // Fills in the listeners of the buttons that may take the focus, the one it goes to first
+  // leading; a button counts while its listener is armed.
+  using Buttons = std::function<void(std::vector<const rt::TapListener*>&)>;
 
   KeyFocus(rt::Runtime& runtime, Buttons buttons);
 
@@ -46,11 +42,12 @@ class KeyFocus {
 
  private:
   // The buttons that take taps now, in the main controller's order.
-  const std::vector<Button>& live() const;
-  rt::DisplayObject* current(const std::vector<Button>& buttons) const;
+  const std::vector<rt::DisplayObject*>& live() const;
+  rt::DisplayObject* current(const std::vector<rt::DisplayObject*>& buttons) const;
   rt::Runtime& rt_;
   Buttons buttons_;
-  mutable std::vector<Button> scratch_;
+  mutable std::vector<const rt::TapListener*> listeners_;
+  mutable std::vector<rt::DisplayObject*> scratch_;
   std::weak_ptr<rt::DisplayObject> chosen_;  // where the player moved it; else the first button
   bool shown_ = false;
 };

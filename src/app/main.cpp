@@ -8,6 +8,7 @@
 #include "app/projected_panel.h"
 #include "app/save_notice.h"
 #include "level/level_controller.h"
+#include "runtime/fields.h"
 
 namespace game {
 
@@ -100,10 +101,11 @@ void main::init() {
   }
   setupPerspective();
   std::weak_ptr<rt::DisplayObject> self = weak_from_this();
-  rt_.addKeyListener("backKey", self, [self, this](int code) {
+  rt_.armKeyListener(backKey_, self, [self, this](int code) {
     if (code == kBackKeyCode && self.lock()) backKey();
   });
-  focus_ = std::make_unique<KeyFocus>(rt_, [this](std::vector<KeyFocus::Button>& out) { focusButtons(out); });
+  focus_ = std::make_unique<KeyFocus>(
+      rt_, [this](std::vector<const rt::TapListener*>& out) { focusButtons(out); });
   rt_.onFocusKey(self, [self, this](int code) {
     if (self.lock()) focus_->key(code);
   });
@@ -112,25 +114,22 @@ void main::init() {
   if (parent()) parent()->addChild(focusMark_);
 }
 
-void main::focusButtons(std::vector<KeyFocus::Button>& out) const {
-  using rt::TapKind;
+void main::focusButtons(std::vector<const rt::TapListener*>& out) const {
   // A level in front: its intro banner, which starts play (in play the keys are the figure's).
   for (auto it = children().rbegin(); it != children().rend(); ++it)
     if (auto* level = dynamic_cast<LevelController*>(it->get())) {
-      if (!level->_playerA || !level->_playerA->parent())
-        out.push_back({level->_medievalBanner.get(), TapKind::Click, "startPlay"});
+      if (!level->_playerA || !level->_playerA->parent()) out.push_back(&level->bannerListener());
       return;
     }
   // Only the screen in front has buttons a finger reaches; the rest are left out by the focus.
-  out.push_back({_about->getChildByName("back"), TapKind::Click, "returnToMainMenuFromAbout"});
-  out.push_back({_about->getChildByName("musicBtn"), TapKind::Click, "changeMusicBtn"});
-  out.push_back({_about->getChildByName("soundFx"), TapKind::Click, "changeSoundFx"});
-  for (auto it = selectArrayLevelPoint.rbegin(); it != selectArrayLevelPoint.rend(); ++it)
-    out.push_back({it->get(), TapKind::Click, "playLevel"});
-  out.push_back({_selectLevel->getChildByName("__backToMenu"), TapKind::Click, "returnToMainMenu"});
-  out.push_back({titleButton("playbtn"), TapKind::Click, "playSelectLevel"});
-  out.push_back({titleButton("aboutbtn"), TapKind::Click, "about"});
-  out.push_back({titleButton("exitbtn"), TapKind::Press, "exitApp"});
+  out.push_back(&_about->backListener());
+  out.push_back(&_about->musicListener());
+  out.push_back(&_about->soundFxListener());
+  for (auto it = playLevel_.rbegin(); it != playLevel_.rend(); ++it) out.push_back(&*it);
+  out.push_back(&returnToMainMenu_);
+  out.push_back(&playSelectLevel_);
+  out.push_back(&about_);
+  out.push_back(&exitApp_);
 }
 
 void main::setinit() {
@@ -202,15 +201,15 @@ rt::DisplayObject* main::titleButton(const char* buttonName) const {
 
 void main::armTitleButtons() {
   if (auto* b = titleButton("playbtn"))
-    b->on(rt::TapKind::Click, "playSelectLevel", guarded(&main::playSelectLevel));
-  if (auto* b = titleButton("aboutbtn")) b->on(rt::TapKind::Click, "about", guarded(&main::about));
-  if (auto* b = titleButton("exitbtn")) b->on(rt::TapKind::Press, "exitApp", guarded(&main::exitApp));
+    b->arm(playSelectLevel_, rt::TapKind::Click, guarded(&main::playSelectLevel));
+  if (auto* b = titleButton("aboutbtn")) b->arm(about_, rt::TapKind::Click, guarded(&main::about));
+  if (auto* b = titleButton("exitbtn")) b->arm(exitApp_, rt::TapKind::Press, guarded(&main::exitApp));
 }
 
 void main::disarmTitleButtons() {
-  if (auto* b = titleButton("playbtn")) b->off(rt::TapKind::Click, "playSelectLevel");
-  if (auto* b = titleButton("aboutbtn")) b->off(rt::TapKind::Click, "about");
-  if (auto* b = titleButton("exitbtn")) b->off(rt::TapKind::Press, "exitApp");
+  playSelectLevel_.reset();
+  about_.reset();
+  exitApp_.reset();
 }
 
 void main::playSelectLevel() {
@@ -251,7 +250,7 @@ void main::checkWhichLevelisDisponible() {
   _selectLevel->mouseEnabled = _selectLevel->mouseChildren = true;
 
   if (auto* back = _selectLevel->getChildByName("__backToMenu"))
-    back->on(rt::TapKind::Click, "returnToMainMenu", guarded(&main::returnToMainMenu));
+    back->arm(returnToMainMenu_, rt::TapKind::Click, guarded(&main::returnToMainMenu));
 
   if (banner_) banner_->hideAll();
 
@@ -278,9 +277,10 @@ void main::checkWhichLevelisDisponible() {
 void main::armUnlockedPoints() {
   const int n = unlockedPoints(str);
   std::weak_ptr<rt::DisplayObject> self = weak_from_this();
-  for (int k = 1; k <= n && k <= static_cast<int>(selectArrayLevelPoint.size()); ++k) {
-    if (auto& p = selectArrayLevelPoint[static_cast<std::size_t>(k - 1)])
-      p->on(rt::TapKind::Click, "playLevel", [self, this](const rt::TapEvent& e) {
+  for (std::size_t i = 0;
+       static_cast<int>(i) < n && i < selectArrayLevelPoint.size() && i < playLevel_.size(); ++i) {
+    if (auto& p = selectArrayLevelPoint[i])
+      p->arm(playLevel_[i], rt::TapKind::Click, [self, this](const rt::TapEvent& e) {
         if (self.lock()) playLevel(e);
       });
   }
@@ -288,13 +288,11 @@ void main::armUnlockedPoints() {
 
 void main::disarmPoints() {
   ++selectOpening_;
-  for (const auto& p : selectArrayLevelPoint)
-    if (p) p->off(rt::TapKind::Click, "playLevel");
+  for (rt::TapListener& point : playLevel_) point.reset();
 }
 
 void main::returnToMainMenu() {
-  if (auto* back = _selectLevel->getChildByName("__backToMenu"))
-    back->off(rt::TapKind::Click, "returnToMainMenu");
+  returnToMainMenu_.reset();
   disarmPoints();
   if (soundFxBoolean) _clickSound.play();
   // While it fades over the title the screen lets taps through, so the title's buttons
@@ -332,23 +330,17 @@ void main::playLevel(const rt::TapEvent& e) {
 // ---- Back key
 
 void main::backKey() {
-  rt::DisplayObject* button = nullptr;
-  const char* handler = nullptr;
+  const rt::TapListener* back = nullptr;
   // Levels are added after the screens, so a running one stands above them all.
-  for (auto it = children().rbegin(); it != children().rend() && !button; ++it)
-    if (auto* level = dynamic_cast<LevelController*>(it->get())) {
-      button = level->_backToMenu.get();
-      handler = "returnSelectLevel";
-    }
-  if (!button && _about->y == 0 && _about->alpha == 1) {
-    button = _about->getChildByName("back");
-    handler = "returnToMainMenuFromAbout";
-  } else if (!button && _selectLevel->y == 0) {
-    button = _selectLevel->getChildByName("__backToMenu");
-    handler = "returnToMainMenu";
-  }
+  for (auto it = children().rbegin(); it != children().rend() && !back; ++it)
+    if (auto* level = dynamic_cast<LevelController*>(it->get())) back = &level->backListener();
+  if (!back && _about->y == 0 && _about->alpha == 1)
+    back = &_about->backListener();
+  else if (!back && _selectLevel->y == 0)
+    back = &returnToMainMenu_;
   // The button in front decides: an unarmed one (a screen still opening) lets nothing through.
-  if (!button || !button->armed(rt::TapKind::Click, handler)) return;
+  rt::DisplayObject* button = back ? back->object() : nullptr;
+  if (!button) return;
   auto hold = button->shared_from_this();  // whatever the handler removes, the button lives on
   button->dispatchTap(rt::TapKind::Click, button);
 }

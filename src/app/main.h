@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "app/key_focus.h"
+#include "app/progress.h"
 #include "runtime/runtime.h"
+#include "runtime/sound.h"
 
 namespace game {
 
@@ -89,9 +91,14 @@ class main : public rt::Clip {
   std::shared_ptr<ProjectedPanel> titlePanel_;
   // The buttons the focus may go to: those of the screen in front, the one it goes to first
   // leading (the screen's main button, the level-select screen's newest level).
-  void focusButtons(std::vector<KeyFocus::Button>& out) const;
+  void focusButtons(std::vector<const rt::TapListener*>& out) const;
   std::unique_ptr<KeyFocus> focus_;
   std::shared_ptr<FocusMark> focusMark_;
+  // The listeners it arms, by the handler each runs.
+  rt::TapListener playSelectLevel_, about_, exitApp_;   // the title's buttons
+  rt::TapListener returnToMainMenu_;                    // the level select's Back
+  std::array<rt::TapListener, kPointCount> playLevel_;  // its points, by level
+  rt::KeyListener backKey_;
 };
 
 }  // namespace game

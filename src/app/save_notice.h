@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "runtime/runtime.h"
+#include "runtime/timer.h"
 
 namespace game {
 

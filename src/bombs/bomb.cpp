@@ -3,6 +3,7 @@
 #include "actors/player.h"
 #include "actors/walker.h"
 #include "level/level_state.h"
+#include "runtime/fields.h"
 
 namespace game {
 

@@ -10,6 +10,7 @@
 #include "actors/walker.h"
 #include "app/main.h"
 #include "bombs/bomb.h"
+#include "runtime/fields.h"
 
 namespace game {
 namespace {
@@ -21,8 +22,6 @@ constexpr rt::Ms kLeaveDelayMs = 1500;
 constexpr double kFadeSeconds = 3;
 constexpr double kBannerSlideSeconds = 1;
 constexpr int kMusicLoops = 9999;
-constexpr const char* kBannerHandler = "startPlay";
-constexpr const char* kBackHandler = "returnSelectLevel";
 
 // HUD look: parchment text on a dark castle-stone box with a gold rim, matching the banner art.
 constexpr rt::Color kHudText{255, 226, 140, 255};
@@ -208,7 +207,7 @@ void LevelController::BuildMap() {
                          std::to_string(row.seconds) + " seconds and " + std::to_string(row.bombs) +
                          " bombs.";
   std::weak_ptr<DisplayObject> self = weak_from_this();
-  _medievalBanner->on(rt::TapKind::Click, kBannerHandler, [self](const rt::TapEvent&) {
+  _medievalBanner->arm(startPlay_, rt::TapKind::Click, [self](const rt::TapEvent&) {
     if (auto lc = std::static_pointer_cast<LevelController>(self.lock())) lc->startPlay();
   });
 }
@@ -313,7 +312,7 @@ void LevelController::placePickups(bool withPowerUp) {
 // ---- Play
 
 void LevelController::startPlay() {
-  _medievalBanner->off(rt::TapKind::Click, kBannerHandler);
+  startPlay_.reset();
   std::weak_ptr<DisplayObject> self = weak_from_this();
   runtime().tween(_medievalBanner, kBannerSlideSeconds, {{rt::TweenProp::Y, -400}}, [self] {
     auto lc = std::static_pointer_cast<LevelController>(self.lock());
@@ -340,7 +339,7 @@ void LevelController::startPlay() {
     // directly; a plain pointer also keeps each tick free of allocation.
     lc->countdown_timer->onComplete = [level = lc.get()] { level->countdown_count(); };
     lc->countdown_timer->start();
-    lc->_backToMenu->on(rt::TapKind::Click, kBackHandler, [self](const rt::TapEvent&) {
+    lc->_backToMenu->arm(lc->returnSelectLevel_, rt::TapKind::Click, [self](const rt::TapEvent&) {
       if (auto l = std::static_pointer_cast<LevelController>(self.lock())) l->returnSelectLevel();
     });
   });
@@ -454,7 +453,7 @@ void LevelController::walkerDown(double px, double py) {
 }
 
 void LevelController::returnSelectLevel() {
-  _backToMenu->off(rt::TapKind::Click, kBackHandler);
+  returnSelectLevel_.reset();
   if (soundFx()) _clickSound.play();
   countdown_number = 1;
   leftByBack_ = true;

@@ -11,6 +11,8 @@
 #include "level/level_state.h"
 #include "level/level_table.h"
 #include "runtime/runtime.h"
+#include "runtime/sound.h"
+#include "runtime/timer.h"
 
 namespace game {
 
@@ -72,6 +74,10 @@ class LevelController : public rt::DisplayObject, public LevelState {
   void turretHit() override;
   void walkerDown(double px, double py) override;
   static std::string brickName(int i, int j) { return "_brick" + std::to_string(i) + std::to_string(j); }
+  // The intro banner's listener (startPlay, armed until play starts) and the back button's
+  // (returnSelectLevel, armed when play starts): the screens' focus and Back key tap them.
+  const rt::TapListener& bannerListener() const { return startPlay_; }
+  const rt::TapListener& backListener() const { return returnSelectLevel_; }
 
  protected:
   void init() override;
@@ -85,6 +91,8 @@ class LevelController : public rt::DisplayObject, public LevelState {
   // The countdown box in its warning look for the last seconds, or its plain one.
   void warnTime(bool on);
   std::shared_ptr<rt::Clip> endingCard_;  // made with the level, shown when it ends
+  rt::TapListener startPlay_;
+  rt::TapListener returnSelectLevel_;
   bool leftByBack_ = false;
   bool shot_ = false;
   bool warning_ = false;

@@ -159,34 +159,95 @@ void DisplayObject::prepare(Renderer& renderer, const Transform& t) const {
     if (c->visible && c->alpha > 0) c->prepare(renderer, t.then(c->x, c->y, c->scaleX, c->scaleY));
 }
 
-void DisplayObject::on(TapKind kind, std::string key, TapHandler handler) {
-  if (armed(kind, key)) return;
-  listeners_.push_back({kind, std::move(key), std::move(handler), {}, false});
+TapListener::TapListener(TapListener&& other) noexcept
+    : object_(std::move(other.object_)), id_(other.id_), kind_(other.kind_) {
+  other.id_ = 0;
 }
 
-void DisplayObject::on(TapKind kind, std::string key, std::weak_ptr<const void> owner, TapHandler handler) {
-  if (armed(kind, key)) return;
-  listeners_.push_back({kind, std::move(key), std::move(handler), std::move(owner), true});
+TapListener& TapListener::operator=(TapListener&& other) noexcept {
+  if (this == &other) return *this;
+  reset();
+  object_ = std::move(other.object_);
+  id_ = other.id_;
+  kind_ = other.kind_;
+  other.id_ = 0;
+  return *this;
 }
 
-void DisplayObject::off(TapKind kind, std::string_view key) {
-  std::erase_if(listeners_, [&](const Listener& l) { return l.kind == kind && l.key == key; });
+void TapListener::reset() {
+  if (auto o = object_.lock()) o->dropListener(id_);
+  object_.reset();
+  id_ = 0;
 }
 
-bool DisplayObject::armed(TapKind kind, std::string_view key) const {
-  return std::any_of(listeners_.begin(), listeners_.end(),
-                     [&](const Listener& l) { return l.kind == kind && l.key == key; });
+bool TapListener::armed() const {
+  const auto o = object_.lock();
+  return o && o->holdsListener(id_);
+}
+
+DisplayObject* TapListener::object() const {
+  const auto o = object_.lock();
+  return o && o->holdsListener(id_) ? o.get() : nullptr;
+}
+
+TapListener DisplayObject::listen(TapKind kind, std::weak_ptr<const void> owner, bool owned,
+                                  TapHandler handler) {
+  const std::uint64_t id = nextListenerId_++;
+  listeners_.push_back({kind, id, std::move(handler), std::move(owner), owned});
+  return TapListener(weak_from_this(), id, kind);
+}
+
+TapListener DisplayObject::on(TapKind kind, TapHandler handler) {
+  return listen(kind, {}, false, std::move(handler));
+}
+
+TapListener DisplayObject::on(TapKind kind, std::weak_ptr<const void> owner, TapHandler handler) {
+  return listen(kind, std::move(owner), true, std::move(handler));
+}
+
+void DisplayObject::arm(TapListener& listener, TapKind kind, TapHandler handler) {
+  if (listener.object() == this && listener.kind() == kind) return;
+  listener = on(kind, std::move(handler));
+}
+
+void DisplayObject::arm(TapListener& listener, TapKind kind, std::weak_ptr<const void> owner,
+                        TapHandler handler) {
+  if (listener.object() == this && listener.kind() == kind) return;
+  listener = on(kind, std::move(owner), std::move(handler));
+}
+
+void DisplayObject::off(TapListener& listener) {
+  if (listener.object() == this) listener.reset();
+}
+
+bool DisplayObject::armed(TapKind kind) const {
+  return std::any_of(listeners_.begin(), listeners_.end(), [&](const Listener& l) { return l.kind == kind; });
+}
+
+bool DisplayObject::holdsListener(std::uint64_t id) const {
+  return id != 0 &&
+         std::any_of(listeners_.begin(), listeners_.end(), [&](const Listener& l) { return l.id == id; });
+}
+
+void DisplayObject::dropListener(std::uint64_t id) {
+  auto it = std::find_if(listeners_.begin(), listeners_.end(), [&](const Listener& l) { return l.id == id; });
+  if (it == listeners_.end()) return;
+  TapHandler handler = std::move(it->handler);  // what it holds goes once the list is whole again
+  listeners_.erase(it);
 }
 
 void DisplayObject::dispatchTap(TapKind kind, DisplayObject* target) {
-  // A handler may disarm others or itself: take the keys first, then look each up again.
-  std::vector<std::string> keys;
-  for (const auto& l : listeners_)
-    if (l.kind == kind) keys.push_back(l.key);
-  for (const auto& k : keys) {
-    auto it = std::find_if(listeners_.begin(), listeners_.end(),
-                           [&](const Listener& l) { return l.kind == kind && l.key == k; });
-    if (it == listeners_.end()) continue;
+  // A handler may disarm others or itself, or arm new ones: the listeners armed before the tap
+  // are heard in turn, the next one looked up again after each (ids only grow), so nothing is
+  // held across a handler and nothing is allocated.
+  const std::uint64_t armedBefore = nextListenerId_;
+  std::uint64_t last = 0;
+  for (;;) {
+    auto it = std::find_if(listeners_.begin(), listeners_.end(), [&](const Listener& l) {
+      return l.id > last && l.id < armedBefore && l.kind == kind;
+    });
+    if (it == listeners_.end()) break;
+    last = it->id;
     const auto owner = it->owner.lock();
     if (it->owned && !owner) continue;
     TapHandler h = it->handler;  // the handler may disarm itself while it runs

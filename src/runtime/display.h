@@ -19,13 +19,13 @@
 
 #include "assets.h"
 #include "backend.h"
-#include "fields.h"
 #include "geometry.h"
 
 namespace rt {
 
 class Runtime;
 class DisplayObject;
+class Fields;  // fields.h
 
 enum class TapKind { Press, Click };
 
@@ -35,6 +35,32 @@ struct TapEvent {
 };
 
 using TapHandler = std::function<void(const TapEvent&)>;
+
+// A tap listener armed on a display object, held by whoever armed it: it is heard while this
+// handle holds it. Moving the handle hands the listener on; resetting or destroying it disarms
+// the listener. It may outlive its object, and is then simply not armed.
+class TapListener {
+ public:
+  TapListener() = default;
+  TapListener(TapListener&& other) noexcept;
+  TapListener& operator=(TapListener&& other) noexcept;
+  ~TapListener() { reset(); }
+  // Disarms the listener; nothing when it is not armed.
+  void reset();
+  bool armed() const;
+  explicit operator bool() const { return armed(); }
+  // The object it is armed on; null when it is not armed.
+  DisplayObject* object() const;
+  TapKind kind() const { return kind_; }
+
+ private:
+  friend class DisplayObject;
+  TapListener(std::weak_ptr<DisplayObject> object, std::uint64_t id, TapKind kind)
+      : object_(std::move(object)), id_(id), kind_(kind) {}
+  std::weak_ptr<DisplayObject> object_;
+  std::uint64_t id_ = 0;
+  TapKind kind_ = TapKind::Click;
+};
 
 class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
  public:
@@ -89,13 +115,20 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   double globalAlpha() const;
   bool reallyVisible() const;  // visible, and so is every ancestor
 
-  // Tap listeners, one per (kind, key). Arming an armed key changes nothing; disarming an
-  // unarmed one does nothing.
-  void on(TapKind kind, std::string key, TapHandler handler);
-  // The same, heard only while `owner` lives.
-  void on(TapKind kind, std::string key, std::weak_ptr<const void> owner, TapHandler handler);
-  void off(TapKind kind, std::string_view key);
-  bool armed(TapKind kind, std::string_view key) const;
+  // Tap listeners (the object must be owned by a shared_ptr, as every display object is). Each
+  // arming is a listener of its own, held by the handle that comes back; those of one kind are
+  // heard in the order they were armed.
+  [[nodiscard]] TapListener on(TapKind kind, TapHandler handler);
+  // The same, heard only while `owner` lives too (and it lives on while its handler runs).
+  [[nodiscard]] TapListener on(TapKind kind, std::weak_ptr<const void> owner, TapHandler handler);
+  // Arms `listener` here for `kind` unless it is armed here for that kind already: arming an
+  // armed listener changes nothing, not even its turn. One armed elsewhere is disarmed first.
+  void arm(TapListener& listener, TapKind kind, TapHandler handler);
+  void arm(TapListener& listener, TapKind kind, std::weak_ptr<const void> owner, TapHandler handler);
+  // Disarms `listener` when it is armed here; disarming one that is not armed does nothing.
+  void off(TapListener& listener);
+  // Whether any listener of `kind` is armed here.
+  bool armed(TapKind kind) const;
   bool hasTapListeners() const { return !listeners_.empty(); }
 
   // Class or asset name shown by `dump`.
@@ -128,10 +161,14 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 
  private:
   friend class Runtime;
+  friend class TapListener;
   void notifyStage(bool nowOnStage);
+  TapListener listen(TapKind kind, std::weak_ptr<const void> owner, bool owned, TapHandler handler);
+  bool holdsListener(std::uint64_t id) const;
+  void dropListener(std::uint64_t id);
   struct Listener {
     TapKind kind;
-    std::string key;
+    std::uint64_t id;  // grows with each arming, so the list is in arming order
     TapHandler handler;
     std::weak_ptr<const void> owner;
     bool owned = false;  // heard only while `owner` lives
@@ -139,6 +176,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   DisplayObject* parent_ = nullptr;
   std::vector<std::shared_ptr<DisplayObject>> children_;
   std::vector<Listener> listeners_;
+  std::uint64_t nextListenerId_ = 1;
   bool initialized_ = false;
   bool staged_ = false;
 };

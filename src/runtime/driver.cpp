@@ -8,7 +8,38 @@
 #include <sstream>
 #include <string_view>
 
+#include "event_log.h"
+#include "json_fields.h"
+#include "permission.h"
+
 namespace rt {
+
+namespace {
+// Looks only for the display object held by the field `wanted`.
+class FieldLookup final : public Fields {
+ public:
+  explicit FieldLookup(std::string_view wanted) : wanted_(wanted) {}
+  using Fields::object;
+  void object(std::string_view name, DisplayObject* obj) override {
+    if (!found_ && name == wanted_) found_ = obj;
+  }
+  void null(std::string_view) override {}
+  DisplayObject* found() const { return found_; }
+
+ private:
+  void boolean(std::string_view, bool) override {}
+  void integer(std::string_view, long long) override {}
+  void number(std::string_view, double) override {}
+  void text(std::string_view, std::string_view) override {}
+  void gridRows(std::string_view, std::span<const std::span<const int>>) override {}
+  void listBegin(std::string_view) override {}
+  void listItem(const DisplayObject*) override {}
+  void listEnd() override {}
+
+  std::string_view wanted_;
+  DisplayObject* found_ = nullptr;
+};
+}  // namespace
 
 Driver::Driver(Runtime& runtime, std::ostream& out, Screenshot screenshot)
     : rt_(runtime), out_(out), screenshot_(std::move(screenshot)) {}
@@ -28,7 +59,7 @@ DisplayObject* Driver::find(const std::string& path) const {
   std::string part;
   while (o && std::getline(ss, part, '/')) {
     if (part.empty()) continue;
-    Fields f(part);
+    FieldLookup f(part);
     o->reflect(f);
     o = f.found() ? f.found() : o->getChildByName(part);
   }
@@ -75,7 +106,7 @@ nlohmann::json Driver::dumpNode(const DisplayObject& o) {
   Rect b = o.bounds();
   n["bounds"] = {round3(b.x), round3(b.y), round3(b.w), round3(b.h)};
   if (const std::string* t = o.textContent()) n["text"] = *t;
-  Fields f;
+  JsonFields f;
   const_cast<DisplayObject&>(o).reflect(f);
   n["fields"] = f.json();
   nlohmann::json kids = nlohmann::json::array();

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "input_observer.h"
 #include "runtime.h"
 
 namespace rt {

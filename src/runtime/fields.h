@@ -1,10 +1,13 @@
 #pragma once
 
 // Reflection of a game object's public fields, for the automation driver's `dump` and for
-// PATH lookups. Each class lists its fields once, in `DisplayObject::reflect`.
+// PATH lookups. Each class lists its fields once, in `DisplayObject::reflect`, to a Fields:
+// the driver's own kinds collect them (json_fields.h) or look for one among them.
 
+#include <array>
+#include <cstddef>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,59 +18,48 @@ class DisplayObject;
 
 class Fields {
  public:
-  // Collects every field as JSON.
-  Fields() = default;
-  // Looks only for the display object held by the field `wanted`.
-  explicit Fields(std::string_view wanted) : wanted_(wanted), searching_(true) {}
+  virtual ~Fields() = default;
 
-  void operator()(std::string_view name, bool v) { put(name, v); }
-  void operator()(std::string_view name, int v) { put(name, v); }
-  void operator()(std::string_view name, long v) { put(name, v); }
-  void operator()(std::string_view name, long long v) { put(name, v); }
-  void operator()(std::string_view name, double v) { put(name, v); }
-  void operator()(std::string_view name, const std::string& v) { put(name, v); }
-  void operator()(std::string_view name, const char* v) { put(name, std::string(v)); }
-  void null(std::string_view name) { put(name, nullptr); }
+  void operator()(std::string_view name, bool v) { boolean(name, v); }
+  void operator()(std::string_view name, int v) { integer(name, v); }
+  void operator()(std::string_view name, long v) { integer(name, v); }
+  void operator()(std::string_view name, long long v) { integer(name, v); }
+  void operator()(std::string_view name, double v) { number(name, v); }
+  void operator()(std::string_view name, const std::string& v) { text(name, v); }
+  void operator()(std::string_view name, const char* v) { text(name, v); }
+  virtual void null(std::string_view name) = 0;
 
-  template <class Grid>
-  void grid(std::string_view name, const Grid& g) {
-    if (searching_) return;
-    nlohmann::json rows = nlohmann::json::array();
-    for (const auto& row : g) {
-      nlohmann::json r = nlohmann::json::array();
-      for (auto v : row) r.push_back(v);
-      rows.push_back(std::move(r));
-    }
-    json_[std::string(name)] = std::move(rows);
+  // A grid of cells, as rows.
+  template <std::size_t Rows, std::size_t Cols>
+  void grid(std::string_view name, const std::array<std::array<int, Cols>, Rows>& g) {
+    std::array<std::span<const int>, Rows> rows;
+    for (std::size_t r = 0; r < Rows; ++r) rows[r] = g[r];
+    gridRows(name, rows);
   }
 
-  void object(std::string_view name, DisplayObject* obj);
+  // A field that holds a display object (null when it holds none).
+  virtual void object(std::string_view name, DisplayObject* obj) = 0;
   template <class T>
   void object(std::string_view name, const std::shared_ptr<T>& obj) {
     object(name, static_cast<DisplayObject*>(obj.get()));
   }
+  // A list of display objects.
   template <class T>
   void objects(std::string_view name, const std::vector<std::shared_ptr<T>>& list) {
-    if (searching_) return;
-    nlohmann::json names = nlohmann::json::array();
-    for (const auto& o : list) names.push_back(nameOf(o.get()));
-    json_[std::string(name)] = std::move(names);
+    listBegin(name);
+    for (const auto& o : list) listItem(o.get());
+    listEnd();
   }
 
-  const nlohmann::json& json() const { return json_; }
-  DisplayObject* found() const { return found_; }
-
- private:
-  static nlohmann::json nameOf(const DisplayObject* obj);
-  template <class V>
-  void put(std::string_view name, V&& v) {
-    if (!searching_) json_[std::string(name)] = std::forward<V>(v);
-  }
-
-  nlohmann::json json_ = nlohmann::json::object();
-  std::string wanted_;
-  bool searching_ = false;
-  DisplayObject* found_ = nullptr;
+ protected:
+  virtual void boolean(std::string_view name, bool v) = 0;
+  virtual void integer(std::string_view name, long long v) = 0;
+  virtual void number(std::string_view name, double v) = 0;
+  virtual void text(std::string_view name, std::string_view v) = 0;
+  virtual void gridRows(std::string_view name, std::span<const std::span<const int>> rows) = 0;
+  virtual void listBegin(std::string_view name) = 0;
+  virtual void listItem(const DisplayObject* obj) = 0;
+  virtual void listEnd() = 0;
 };
 
 }  // namespace rt

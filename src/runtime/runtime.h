@@ -1,207 +1,35 @@
 #pragma once
 
-// The runtime: one virtual clock in milliseconds that drives delayed calls, timers, tweens,
-// frame callbacks and clip timelines; input routing; sound, files, the storage permission,
-// the banner service and random numbers. Game code talks only to this.
+// The runtime: one virtual clock in milliseconds that drives delayed calls, tweens, frame
+// callbacks and clip timelines, and the routing of keys and the pointer to the display tree.
+// It holds the services (files, the storage permission, the banner, the event log) that game
+// code reaches through it; each has a header of its own. Game code talks only to the runtime.
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <memory>
-#include <nlohmann/json.hpp>
-#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "assets.h"
 #include "backend.h"
+#include "banner.h"
+#include "clock.h"
 #include "display.h"
+#include "files.h"
+#include "key_listeners.h"
+#include "options.h"
+#include "permission.h"
 
 namespace rt {
 
-using Ms = std::int64_t;
-
-// Events for the automation driver's `log`.
-class EventLog {
- public:
-  explicit EventLog(const Ms& clock) : clock_(clock) {}
-  // Events are kept until taken; where nothing will ever take them (a window with no script),
-  // they are not kept at all, so a long session does not grow without bound.
-  void keep(bool kept) {
-    kept_ = kept;
-    if (!kept_) events_.clear();
-  }
-  void add(nlohmann::json event);
-  nlohmann::json take();
-  const std::vector<nlohmann::json>& pending() const { return events_; }
-
- private:
-  const Ms& clock_;
-  std::vector<nlohmann::json> events_;
-  bool kept_ = true;
-};
-
-enum class PermissionStatus { Granted, Denied, Unknown };
-std::string permissionWord(PermissionStatus s);  // "granted", "denied", "unknown"
-std::optional<PermissionStatus> parsePermission(std::string_view word);
-
-class Runtime;
 class DrawPlanner;
-
-// A one-shot timer that can be started again after it fired.
-class Timer {
- public:
-  Timer(Runtime& runtime, Ms delay);
-  ~Timer();
-  Timer(const Timer&) = delete;
-  Timer& operator=(const Timer&) = delete;
-  std::function<void()> onComplete;
-  void start();  // (re)starts the full delay
-  void stop();
-  bool running() const { return running_; }
-  Ms delay() const { return delay_; }
-
- private:
-  Runtime& rt_;
-  Ms delay_;
-  bool running_ = false;
-  // Lives as long as the timer, so nothing of it runs once it is gone; a completion due from
-  // an earlier start is told apart by its generation, which costs no allocation per start.
-  std::shared_ptr<int> token_ = std::make_shared<int>(0);
-  std::uint64_t generation_ = 0;
-};
-
-// A playback of a sound; stopping an ended or silent playback does nothing.
-class SoundChannel {
- public:
-  SoundChannel() = default;
-  void stop();
-  bool active() const { return rt_ != nullptr; }
-
- private:
-  friend class Sound;
-  Runtime* rt_ = nullptr;
-  std::string name_;
-  int channel_ = -1;
-};
-
-// A sound asset (assets/sounds/NAME.ogg or NAME.wav).
-class Sound {
- public:
-  Sound(Runtime& runtime, std::string name);
-  // Plays once plus `loops` repeats.
-  SoundChannel play(int loops = 0) const;
-  const std::string& name() const { return name_; }
-
- private:
-  Runtime* rt_;
-  std::string name_;
-};
-
-// Files under the user's documents folder. Paths are relative to that folder, "/" separated.
-class Files {
- public:
-  Files(std::filesystem::path documents, EventLog& log);
-  const std::filesystem::path& documents() const { return docs_; }
-  std::filesystem::path resolve(std::string_view rel) const;
-  bool exists(std::string_view rel) const;
-  std::optional<std::uintmax_t> size(std::string_view rel) const;
-  // The file's text, at most its first `limit` bytes; nothing when it is not a readable
-  // regular file.
-  std::optional<std::string> read(std::string_view rel, std::size_t limit = SIZE_MAX) const;
-  // Creates missing folders, empties the file and writes `text`. False on any failure.
-  bool write(std::string_view rel, const std::string& text);
-  // The same, but the file always holds either its old or its new content: the text goes to a
-  // temporary file in the same folder, is flushed and synced, and replaces the old file. A
-  // failure is logged as a "write-failed" file event and its reason is left in `error`.
-  bool writeDurably(std::string_view rel, const std::string& text, std::string* error = nullptr);
-
-  // The desktop's documents folder: XDG_DOCUMENTS_DIR (from the environment or
-  // ~/.config/user-dirs.dirs; empty or relative counts as unset), else ~/Documents, else ~.
-  static std::filesystem::path desktopDocuments();
-
- private:
-  std::filesystem::path docs_;
-  EventLog& log_;
-};
-
-// The storage permission.
-class Permission {
- public:
-  explicit Permission(EventLog& log, PermissionStatus start) : log_(log), status_(start) {}
-  PermissionStatus status() const { return status_; }
-  void request(const std::filesystem::path& path);
-  // One answer event: the listener is dropped after it has fired once.
-  void onceAnswer(std::weak_ptr<const void> owner, std::function<void(PermissionStatus)> listener);
-  // Delivers an answer to the pending request (the automation driver's `answer`).
-  bool deliver(PermissionStatus answer);
-  int pendingRequests() const { return pending_; }
-
- private:
-  EventLog& log_;
-  PermissionStatus status_;
-  int pending_ = 0;
-  std::vector<std::pair<std::weak_ptr<const void>, std::function<void(PermissionStatus)>>> listeners_;
-};
-
-// The banner-advertising service. No ad network is reachable, so the banner is a house
-// banner of the standard 320 x 50 size, drawn above everything at its position once loaded.
-class BannerService {
- public:
-  enum class Size { Standard };
-  enum class Position { TopCenter };
-  BannerService(Runtime& runtime, bool supported);
-  bool isSupported();
-  void setLogging(bool on);
-  void setProductionMode(bool on);
-  void setUnitId(const std::string& unit);
-  void createBanner(Size size, Position position, const std::string& id, const std::string& unit,
-                    bool showWhenLoaded);
-  void showAll();
-  void hideAll();
-
-  bool exists() const { return created_; }
-  bool showing() const { return created_ && loaded_ && shown_; }
-  Rect rect() const { return {240, 0, 320, 50}; }
-  void draw(Renderer& renderer) const;
-  static constexpr Ms kLoadTime = 500;
-
- private:
-  void call(nlohmann::json event);
-  Runtime& rt_;
-  bool supported_;
-  bool created_ = false, loaded_ = false, shown_ = false;
-  std::shared_ptr<int> token_ = std::make_shared<int>(0);
-};
-
-struct Options {
-  bool headless = false;
-  std::uint64_t seed = 0;
-  std::filesystem::path documents;
-  PermissionStatus permission = PermissionStatus::Granted;
-  bool adsSupported = true;
-  std::string bannerUnit;
-};
-
-// Sees every input and every advance of the clock, in the order they reach the runtime, from
-// whatever source (a window, the automation driver): what a replay recorder needs.
-class InputObserver {
- public:
-  virtual ~InputObserver() = default;
-  virtual void advanced(Ms ms) = 0;
-  virtual void keyDown(int code) = 0;
-  // A key that stays down (held) until its keyUp; every key and the pointer let go at once.
-  virtual void keyHold(int code) { keyDown(code); }
-  virtual void keyUp(int) {}
-  virtual void releaseAll() {}
-  virtual void focusKey(int) {}
-  virtual void pointerDown(double px, double py) = 0;
-  virtual void pointerUp(double px, double py) = 0;
-  virtual void pointerCancel() = 0;
-};
+class EventLog;
+class InputObserver;
 
 enum class TweenProp { X, Y, Alpha, ScaleX, ScaleY };
 struct TweenTarget {
@@ -291,15 +119,20 @@ class Runtime {
   void tapObject(DisplayObject& target);
   // At most one observer; null detaches it. It must outlive its attachment.
   void setInputObserver(InputObserver* observer) { observer_ = observer; }
-  // Key-down listeners of the whole app, one per key. A listener is called only while its
-  // owner lives. Arming and disarming allocate nothing once warm (a figure does both at every
-  // step): pass a callable small enough for std::function to hold in place.
-  void addKeyListener(std::string_view key, std::weak_ptr<const void> owner, std::function<void(int)> fn);
-  void removeKeyListener(std::string_view key);
-  bool hasKeyListener(std::string_view key) const;
+  // Key-down listeners of the whole app (key_listeners.h): each is held by the handle that
+  // comes back, and called only while its owner lives.
+  [[nodiscard]] KeyListener addKeyListener(std::weak_ptr<const void> owner, std::function<void(int)> fn) {
+    return keys_->add(std::move(owner), std::move(fn));
+  }
+  // Arms `listener` unless it is armed already: arming an armed listener changes nothing.
+  void armKeyListener(KeyListener& listener, std::weak_ptr<const void> owner, std::function<void(int)> fn) {
+    keys_->arm(listener, std::move(owner), std::move(fn));
+  }
+  // Disarming one that is not armed does nothing.
+  void removeKeyListener(KeyListener& listener) { listener.reset(); }
 
   // Services.
-  EventLog& log() { return log_; }
+  EventLog& log() { return *log_; }
   Files& files() { return files_; }
   Permission& permission() { return permission_; }
   BannerService& banner() { return banner_; }
@@ -363,6 +196,7 @@ class Runtime {
     bool done = false;
   };
   void runFrame();
+  void stepTweens();  // tweens.cpp
   bool draw(DrawPlanner& planner, Renderer& renderer, bool whole);
   void finishTween(std::uint64_t id);
   // The clips' bookkeeping, from Clip: put on the screen, set playing, taken off it, destroyed.
@@ -396,24 +230,12 @@ class Runtime {
   // Plans each frame's drawing (draw_planner.h); kept to reuse its storage.
   std::unique_ptr<DrawPlanner> layers_;
   std::unique_ptr<DrawPlanner> wholeLayers_;  // renderWhole()'s, so that it forgets nothing of render()'s
-  struct KeyListener {
-    std::string key;
-    std::weak_ptr<const void> owner;
-    std::function<void(int)> fn;
-    bool live = false;  // false: disarmed, kept for its string until the next one is armed
-  };
-  void deliverKey(int code);
-  void placeKeyListener(std::string_view key, std::weak_ptr<const void> owner, std::function<void(int)> fn);
-  std::vector<KeyListener> keyListeners_;
-  // While a key is handled the slots stay where they are (one of them runs): what is armed
-  // meanwhile waits here and joins them after.
-  std::vector<KeyListener> keyListenersAdded_;
-  int keyDepth_ = 0;
+  std::shared_ptr<KeyListeners> keys_ = std::make_shared<KeyListeners>();
   std::vector<int> held_;  // held keys, in the order pressed
   std::weak_ptr<const void> focusOwner_;
   std::function<void(int)> focusListener_;
   std::weak_ptr<DisplayObject> pressed_;
-  EventLog log_;
+  std::unique_ptr<EventLog> log_;  // event_log.h, which the game does not include
   Files files_;
   Permission permission_;
   BannerService banner_;

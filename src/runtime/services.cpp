@@ -9,7 +9,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "event_log.h"
 #include "runtime.h"
+#include "sound.h"
+#include "timer.h"
 
 namespace rt {
 
@@ -256,55 +259,6 @@ bool Permission::deliver(PermissionStatus answer) {
   for (auto& [owner, fn] : listeners)
     if (auto alive = owner.lock()) fn(answer);
   return true;
-}
-
-// ---- Banner
-
-BannerService::BannerService(Runtime& runtime, bool supported) : rt_(runtime), supported_(supported) {}
-
-void BannerService::call(nlohmann::json event) {
-  event["kind"] = "banner";
-  rt_.log().add(std::move(event));
-}
-
-bool BannerService::isSupported() {
-  call({{"call", "isSupported"}, {"result", supported_}});
-  return supported_;
-}
-
-void BannerService::setLogging(bool on) {
-  call({{"call", "setLogging"}, {"on", on}});
-}
-void BannerService::setProductionMode(bool on) {
-  call({{"call", "setProductionMode"}, {"on", on}});
-}
-void BannerService::setUnitId(const std::string& unit) {
-  call({{"call", "setUnitId"}, {"unit", unit}});
-}
-
-void BannerService::createBanner(Size, Position, const std::string& id, const std::string& unit,
-                                 bool showWhenLoaded) {
-  call({{"call", "create"}, {"id", id}, {"unit", unit}, {"size", "standard"}, {"position", "top-center"}});
-  if (!supported_ || created_) return;
-  created_ = true;
-  shown_ = showWhenLoaded;
-  rt_.after(token_, kLoadTime, [this] { loaded_ = true; });
-}
-
-void BannerService::showAll() {
-  call({{"call", "show"}});
-  if (!supported_) return;
-  shown_ = true;
-}
-
-void BannerService::hideAll() {
-  call({{"call", "hide"}});
-  if (!supported_) return;
-  shown_ = false;
-}
-
-void BannerService::draw(Renderer& renderer) const {
-  if (showing()) renderer.drawImage("houseBanner", rect(), 1.0);
 }
 
 }  // namespace rt

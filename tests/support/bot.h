@@ -55,7 +55,7 @@ class Bot {
       if (!lc_->_playerATRAIESTE) return fail("the figure died");
       if (lc_->countdown_number <= 0) return fail("the time ran out or the turret hit");
       if (lc_->_playerAFINISH) break;
-      if (g_.runtime.hasKeyListener(f_->keyListenerKey())) act();
+      if (f_->hasKeyboard()) act();
       send("wait 20\n");
     }
     if (!lc_->_playerAFINISH) return fail("not through the door in time");

@@ -13,6 +13,7 @@
 #include "app/app.h"
 #include "level/level_controller.h"
 #include "runtime/driver.h"
+#include "runtime/event_log.h"
 #include "runtime/runtime.h"
 
 namespace testing_support {

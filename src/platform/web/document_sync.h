@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <functional>
 
-#include "runtime/runtime.h"
+#include "runtime/event_log.h"
 
 namespace platform::web {
 
