@@ -707,10 +707,11 @@ TEST_F(SdlDrawing, WithoutVsyncFramesAreDrawnAheadAndPresentedOnTheirDeadlines) 
   DummyWindow w;
   if (!w.renderer) GTEST_SKIP() << "no dummy window: " << SDL_GetError();
   rt::NullAudio audio;
+  rt::NullFiles files;
   rt::Options o;
   o.headless = true;
   o.documents = *root_;
-  rt::Runtime runtime(lib(), o, audio);
+  rt::Runtime runtime(lib(), o, audio, files);
   auto root = std::make_shared<rt::DisplayObject>(runtime);
   auto sprite = std::make_shared<rt::Bitmap>(runtime, "dot", 20, 20);
   root->addChild(sprite);
@@ -743,10 +744,11 @@ TEST_F(SdlDrawing, WithoutVsyncFramesAreDrawnAheadAndPresentedOnTheirDeadlines) 
 
 TEST_F(SdlDrawing, ScreenshotShowsTheStageAndLeavesTheWindowsFramesAlone) {
   rt::NullAudio audio;
+  rt::NullFiles files;
   rt::Options o;
   o.headless = true;
   o.documents = *root_;
-  rt::Runtime runtime(lib(), o, audio);
+  rt::Runtime runtime(lib(), o, audio, files);
   auto root = std::make_shared<rt::DisplayObject>(runtime);
   root->addChild(std::make_shared<rt::Bitmap>(runtime, "red", 400, 250));
   runtime.setRoot(root);
@@ -793,10 +795,11 @@ TEST_F(SdlDrawing, AScreenshotIsWrittenAsARegularFileOnly) {
       {"a device", [](const fs::path& at, const fs::path&) { fs::create_symlink("/dev/null", at); }, true},
   };
   rt::NullAudio audio;
+  rt::NullFiles files;
   rt::Options o;
   o.headless = true;
   o.documents = *root_;
-  rt::Runtime runtime(lib(), o, audio);
+  rt::Runtime runtime(lib(), o, audio, files);
   runtime.setRoot(std::make_shared<rt::DisplayObject>(runtime));
   const fs::path dir = *root_ / "shots";
   for (const Case& c : cases) {

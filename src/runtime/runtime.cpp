@@ -35,12 +35,12 @@ DisplayObject* hitTree(DisplayObject& o, const Transform& parentT, double px, do
 }
 }  // namespace
 
-Runtime::Runtime(const AssetLibrary& assets, Options options, AudioBackend& audio)
+Runtime::Runtime(const AssetLibrary& assets, Options options, AudioBackend& audio, FileBackend& storage)
     : assets_(assets),
       options_(std::move(options)),
       audio_(audio),
       log_(now_),
-      files_(options_.documents, log_),
+      files_(options_.documents, log_, storage),
       permission_(log_, options_.permission),
       banner_(*this, options_.adsSupported),
       rng_(options_.seed),

@@ -102,9 +102,10 @@ class Sound {
 };
 
 // Files under the user's documents folder. Paths are relative to that folder, "/" separated.
+// The platform's FileBackend stores them; what is written is logged here.
 class Files {
  public:
-  Files(std::filesystem::path documents, EventLog& log);
+  Files(std::filesystem::path documents, EventLog& log, FileBackend& storage);
   const std::filesystem::path& documents() const { return docs_; }
   std::filesystem::path resolve(std::string_view rel) const;
   bool exists(std::string_view rel) const;
@@ -119,13 +120,10 @@ class Files {
   // failure is logged as a "write-failed" file event and its reason is left in `error`.
   bool writeDurably(std::string_view rel, const std::string& text, std::string* error = nullptr);
 
-  // The desktop's documents folder: XDG_DOCUMENTS_DIR (from the environment or
-  // ~/.config/user-dirs.dirs; empty or relative counts as unset), else ~/Documents, else ~.
-  static std::filesystem::path desktopDocuments();
-
  private:
   std::filesystem::path docs_;
   EventLog& log_;
+  FileBackend& storage_;
 };
 
 // The storage permission.
@@ -215,7 +213,7 @@ class Runtime {
   static constexpr double kDesignHeight = 500;
   static constexpr int kFrameRate = 60;
 
-  Runtime(const AssetLibrary& assets, Options options, AudioBackend& audio);
+  Runtime(const AssetLibrary& assets, Options options, AudioBackend& audio, FileBackend& storage);
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
