@@ -52,7 +52,8 @@ Game& session() {
 void start() {
   Game& g = session();
   g.assets.emplace(kAssets);
-  g.audio = std::make_unique<platform::SdlAudio>(*g.assets);
+  // No threads in the page: the long sounds are read ahead at each of its frames.
+  g.audio = std::make_unique<platform::SdlAudio>(*g.assets, platform::SdlAudio::Feeding::ByCaller);
   g.runtime = std::make_unique<rt::Runtime>(*g.assets, game::launchOptions(kDocuments), *g.audio, g.files);
   // Nothing reads the log until the page's automation asks for it: a long session must not
   // grow it without bound.
@@ -61,6 +62,7 @@ void start() {
   platform::web::WebWindowConfig cfg;
   cfg.afterStep = [] {
     Game& s = session();
+    s.audio->feed();
     // The page keeps a history entry while a screen other than the title is open, for the
     // browser's Back to take.
     const int away = s.runtime->root() != nullptr && game::awayFromTitle(*s.runtime->root()) ? 1 : 0;
