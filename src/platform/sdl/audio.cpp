@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <system_error>
 
 #include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/sdl_ptrs.h"
@@ -298,7 +299,17 @@ SdlAudio::SdlAudio(const rt::AssetLibrary& assets, Feeding feeding) : assets_(as
   // No changes allowed: SDL converts our format to whatever the hardware takes.
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device_ == 0) return;
-  if (feeding_ == Feeding::Thread) feeder_ = std::thread([this] { feedLoop(); });
+  if (feeding_ == Feeding::Thread) {
+    try {
+      feeder_ = std::thread([this] { feedLoop(); });
+    } catch (const std::system_error&) {
+      // Without its feeder the music would fall silent after its first moments: no sound at
+      // all, as with no device.
+      SDL_CloseAudioDevice(device_);
+      device_ = 0;
+      return;
+    }
+  }
   SDL_PauseAudioDevice(device_, 0);
 }
 
