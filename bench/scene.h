@@ -14,6 +14,7 @@
 
 #include "app/app.h"
 #include "level/level_controller.h"
+#include "platform/posix/posix_files.h"
 #include "runtime/driver.h"
 #include "runtime/runtime.h"
 
@@ -37,7 +38,7 @@ inline std::filesystem::path documents() {
 class BusyScene {
  public:
   explicit BusyScene(std::uint64_t seed = 1)
-      : assets_(assetsDir()), runtime_(assets_, options(seed), audio_) {
+      : assets_(assetsDir()), runtime_(assets_, options(seed), audio_, files_) {
     runtime_.setRoot(game::createMain(runtime_));
     driver_ = std::make_unique<rt::Driver>(runtime_, out_, nullptr);
     play(
@@ -92,6 +93,7 @@ class BusyScene {
   }
   rt::AssetLibrary assets_;
   rt::NullAudio audio_;
+  platform::PosixFiles files_;
   rt::Runtime runtime_;
   std::ostringstream out_;
   std::unique_ptr<rt::Driver> driver_;

@@ -17,6 +17,8 @@
 
 #include "app/app.h"
 #include "app/launch_options.h"
+#include "platform/posix/documents_folder.h"
+#include "platform/posix/posix_files.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/window.h"
@@ -128,7 +130,7 @@ void parseOptions(Args& a, const std::vector<std::string>& argv, bool fromHeader
 
 Args parse(int argc, char** argv) {
   Args a;
-  a.options = game::launchOptions(rt::Files::desktopDocuments());
+  a.options = game::launchOptions(platform::desktopDocuments());
   parseOptions(a, std::vector<std::string>(argv + 1, argv + argc), false);
   if (a.script && *a.script != "-") parseOptions(a, headerOptions(*a.script), true);
   return a;
@@ -163,7 +165,8 @@ int main(int argc, char** argv) {
       audio = std::make_unique<rt::NullAudio>();
     else
       audio = std::make_unique<platform::SdlAudio>(assets);
-    rt::Runtime runtime(assets, args.options, *audio);
+    platform::PosixFiles files;
+    rt::Runtime runtime(assets, args.options, *audio, files);
     auto shot = [&](const std::string& file, std::string& err) {
       return platform::screenshot(runtime, assets, file, err);
     };

@@ -14,6 +14,7 @@
 
 #include "app/app.h"
 #include "level/level_controller.h"
+#include "platform/posix/posix_files.h"
 #include "runtime/driver.h"
 #include "runtime/runtime.h"
 
@@ -49,7 +50,7 @@ class Game : public ::testing::Test {
     o.headless = true;
     o.seed = 7;
     o.documents = docs_;
-    runtime_ = std::make_unique<rt::Runtime>(assets_, o, audio_);
+    runtime_ = std::make_unique<rt::Runtime>(assets_, o, audio_, files_);
     runtime_->setRoot(game::createMain(*runtime_));
     driver_ = std::make_unique<rt::Driver>(*runtime_, out_, nullptr);
   }
@@ -75,6 +76,7 @@ class Game : public ::testing::Test {
   fs::path docs_;
   rt::AssetLibrary assets_{GRAVOK_TEST_ASSETS};
   rt::NullAudio audio_;
+  platform::PosixFiles files_;
   std::unique_ptr<rt::Runtime> runtime_;
   std::ostringstream out_;
   std::unique_ptr<rt::Driver> driver_;

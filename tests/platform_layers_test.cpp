@@ -71,7 +71,8 @@ TEST_F(Layers, ALayerShowsWhatDrawingItsPartsWouldTranslucentPartsIncluded) {
     SCOPED_TRACE("scale " + std::to_string(scale));
     const int w = static_cast<int>(240 * scale), h = static_cast<int>(80 * scale);
     rt::NullAudio audio;
-    rt::Runtime direct(*lib_, rt::Options{}, audio), layered(*lib_, rt::Options{}, audio);
+    rt::NullFiles files;
+    rt::Runtime direct(*lib_, rt::Options{}, audio, files), layered(*lib_, rt::Options{}, audio, files);
     direct.setRoot(scene(direct, false));
     layered.setRoot(scene(layered, true));
     platform::Canvas a(*lib_, w, h), b(*lib_, w, h);
@@ -99,7 +100,8 @@ TEST_F(Layers, ALayerShowsWhatDrawingItsPartsWouldTranslucentPartsIncluded) {
 
 TEST_F(Layers, ALayerIsMadeAgainOnlyOnceWhatItShowsHoldsStill) {
   rt::NullAudio audio;
-  rt::Runtime r(*lib_, rt::Options{}, audio);
+  rt::NullFiles files;
+  rt::Runtime r(*lib_, rt::Options{}, audio, files);
   auto root = scene(r, true);
   // Moving every frame beside the layer, so that every frame is drawn.
   auto mover = std::make_shared<rt::Bitmap>(r, "tile", 10, 10);

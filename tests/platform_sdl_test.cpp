@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/sdl/audio.h"
@@ -729,10 +731,11 @@ TEST_F(SdlDrawing, WithoutVsyncFramesAreDrawnAheadAndPresentedOnTheirDeadlines) 
   DummyWindow w;
   if (!w.renderer) GTEST_SKIP() << "no dummy window: " << SDL_GetError();
   rt::NullAudio audio;
+  rt::NullFiles files;
   rt::Options o;
   o.headless = true;
   o.documents = *root_;
-  rt::Runtime runtime(lib(), o, audio);
+  rt::Runtime runtime(lib(), o, audio, files);
   auto root = std::make_shared<rt::DisplayObject>(runtime);
   auto sprite = std::make_shared<rt::Bitmap>(runtime, "dot", 20, 20);
   root->addChild(sprite);
@@ -765,10 +768,11 @@ TEST_F(SdlDrawing, WithoutVsyncFramesAreDrawnAheadAndPresentedOnTheirDeadlines) 
 
 TEST_F(SdlDrawing, ScreenshotShowsTheStageAndLeavesTheWindowsFramesAlone) {
   rt::NullAudio audio;
+  rt::NullFiles files;
   rt::Options o;
   o.headless = true;
   o.documents = *root_;
-  rt::Runtime runtime(lib(), o, audio);
+  rt::Runtime runtime(lib(), o, audio, files);
   auto root = std::make_shared<rt::DisplayObject>(runtime);
   root->addChild(std::make_shared<rt::Bitmap>(runtime, "red", 400, 250));
   runtime.setRoot(root);
@@ -815,10 +819,11 @@ TEST_F(SdlDrawing, AScreenshotIsWrittenAsARegularFileOnly) {
       {"a device", [](const fs::path& at, const fs::path&) { fs::create_symlink("/dev/null", at); }, true},
   };
   rt::NullAudio audio;
+  rt::NullFiles files;
   rt::Options o;
   o.headless = true;
   o.documents = *root_;
-  rt::Runtime runtime(lib(), o, audio);
+  rt::Runtime runtime(lib(), o, audio, files);
   runtime.setRoot(std::make_shared<rt::DisplayObject>(runtime));
   const fs::path dir = *root_ / "shots";
   for (const Case& c : cases) {
@@ -878,20 +883,32 @@ TEST_F(SdlSound, AStaleHandleNeverStopsAnotherSound) {
   EXPECT_EQ(audio.play("no-such-sound", 0), -1);
 }
 
-// The device is paused so that only the test mixes; what it mixes is read straight back.
+// The device is paused so that only the test mixes; what it mixes is read straight back. The
+// long sounds are read ahead by the test, as the browser's main loop does.
 class SdlMixer : public Assets {
  protected:
   void SetUp() override {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    audio_ = std::make_unique<platform::SdlAudio>(lib());
+    audio_ = std::make_unique<platform::SdlAudio>(lib(), platform::SdlAudio::Feeding::ByCaller);
     if (!audio_->open()) GTEST_SKIP() << "SDL's dummy audio device did not open";
     audio_->pauseAll(true);
   }
+  // `n` samples as the device takes them, a callback's worth at a time, each after a feed.
   std::vector<std::int16_t> mix(int n) {
+    std::vector<std::int16_t> out(static_cast<std::size_t>(n), 1);
+    for (int done = 0; done < n; done += kBlock) {
+      audio_->feed();
+      audio_->mix(out.data() + done, std::min(kBlock, n - done));
+    }
+    return out;
+  }
+  // The same with nobody feeding.
+  std::vector<std::int16_t> mixUnfed(int n) {
     std::vector<std::int16_t> out(static_cast<std::size_t>(n), 1);
     audio_->mix(out.data(), n);
     return out;
   }
+  static constexpr int kBlock = 512;
   static bool all(const std::vector<std::int16_t>& v, std::size_t from, std::size_t to, int value) {
     for (std::size_t i = from; i < to; ++i)
       if (v[i] != value) return false;
@@ -972,6 +989,29 @@ TEST_F(SdlMixer, AnOggSoundIsDecodedAsItPlaysAndLoopsOnItsFirstSample) {
   EXPECT_NEAR(20 * std::log10(rms), -17, 0.5);
 }
 
+TEST_F(SdlMixer, TheMixTakesOnlyWhatWasReadAheadAndAStreamNotFedInTimeLosesNothing) {
+  // The music as its file holds it, decoded whole. It stays below the limiter's ceiling, so
+  // the mix of it alone is these very samples.
+  const auto whole = platform::SdlAudio::load((*root_ / "sounds" / "bgSound.ogg").string(), 1u << 30);
+  ASSERT_NE(whole, nullptr);
+  const auto sample = [&](std::size_t i) { return whole->samples.begin() + static_cast<long>(i); };
+  // Nobody feeds: the mix gives what play() read ahead and then silence, reading nothing
+  // itself; the music waits where it was, still playing.
+  const int music = audio_->play("bgSound", 0);
+  const std::size_t n = platform::SdlAudio::kAhead;
+  const auto unfed = mixUnfed(static_cast<int>(n));
+  const std::size_t lead = n - audio_->starved();
+  ASSERT_GT(lead, 0u);
+  ASSERT_LT(lead, n);
+  EXPECT_TRUE(std::equal(unfed.begin(), unfed.begin() + static_cast<long>(lead), sample(0)));
+  EXPECT_TRUE(all(unfed, lead, n, 0));
+  EXPECT_TRUE(audio_->playing(music));
+  // Fed again, it goes on from the next sample, through the ring round and round.
+  const auto fed = mix(static_cast<int>(3 * n));
+  EXPECT_TRUE(std::equal(fed.begin(), fed.end(), sample(lead)));
+  EXPECT_EQ(audio_->starved(), n - lead) << "starved while fed at every callback";
+}
+
 TEST_F(SdlMixer, AnOggFileCutShortEndsItsSound) {
   const fs::path file = *root_ / "sounds" / "gone.ogg";
   fs::copy_file(*root_ / "sounds" / "crowd.ogg", file, fs::copy_options::overwrite_existing);
@@ -980,6 +1020,22 @@ TEST_F(SdlMixer, AnOggFileCutShortEndsItsSound) {
   fs::resize_file(file, fs::file_size(file) / 2);
   mix(3 * 44100);
   EXPECT_FALSE(audio_->playing(jingle));
+}
+
+TEST_F(SdlSound, AThreadOfItsOwnKeepsTheMusicAheadOfTheDevice) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  platform::SdlAudio audio(lib());
+  if (!audio.open()) GTEST_SKIP() << "SDL's dummy audio device did not open";
+  const int music = audio.play("bgSound", -1);
+  ASSERT_GE(music, 0);
+  // The device takes its samples in real time: far more than play() read ahead.
+  const std::uint64_t start = audio.mixed(), span = 4 * platform::SdlAudio::kAhead;
+  for (int i = 0; i < 6000 && audio.mixed() - start < span; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_GE(audio.mixed() - start, span) << "the device did not run";
+  EXPECT_TRUE(audio.playing(music));
+  // A busy machine may keep the thread from its work now and then, never for most of it.
+  EXPECT_LT(audio.starved(), span / 2);
 }
 
 TEST_F(SdlSound, LoadingConvertsOtherFormatsAndRefusesBadFiles) {

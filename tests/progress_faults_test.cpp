@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 
 struct Store {
   explicit Store(const std::string& tag)
-      : docs(testing_support::freshDir(tag)), log(clock), files(docs, log) {
+      : docs(testing_support::freshDir(tag)), log(clock), files(docs, log, storage) {
     fs::create_directories(folder());
   }
   fs::path folder() const { return docs / "gravok"; }
@@ -54,6 +54,7 @@ struct Store {
   fs::path docs;
   rt::Ms clock = 0;
   rt::EventLog log;
+  platform::PosixFiles storage;
   rt::Files files;
 };
 
@@ -253,7 +254,7 @@ TEST(ProgressFaults, PermissionsThatForbidReadingOrWriting) {
                        [&] {
                          rt::Ms clock = 0;
                          rt::EventLog log(clock);
-                         rt::Files files(s.docs, log);
+                         rt::Files files(s.docs, log, s.storage);
                          // Only failures are reported: no write can have happened.
                          auto failures = [&] {
                            int n = 0;

@@ -20,7 +20,8 @@ const rt::AssetLibrary& fixtureAssets() {
 
 struct World : ::testing::Test {
   rt::NullAudio audio;
-  rt::Runtime rt{fixtureAssets(), rt::Options{}, audio};
+  rt::NullFiles files;
+  rt::Runtime rt{fixtureAssets(), rt::Options{}, audio, files};
   std::shared_ptr<rt::DisplayObject> root = std::make_shared<rt::DisplayObject>(rt);
   void SetUp() override { rt.setRoot(root); }
   std::shared_ptr<rt::DisplayObject> sprite(double x = 0, double y = 0) {
@@ -169,9 +170,10 @@ TEST_F(World, ClipsStepInTheOrderTheyCameOnTheScreen) {
 
 TEST(ClipLifetime, AClipMayOutliveItsRuntime) {
   rt::NullAudio audio;
+  rt::NullFiles files;
   std::shared_ptr<rt::Clip> clip;
   {
-    rt::Runtime runtime{fixtureAssets(), rt::Options{}, audio};
+    rt::Runtime runtime{fixtureAssets(), rt::Options{}, audio, files};
     auto root = std::make_shared<rt::DisplayObject>(runtime);
     runtime.setRoot(root);
     clip = std::make_shared<rt::Clip>(runtime, "walkerish");
@@ -317,7 +319,8 @@ TEST_F(World, AListenersHandleHoldsItWhereverItGoesAndDisarmsItWhenItGoes) {
   {
     rt::KeyListener outlives;
     {
-      rt::Runtime other(fixtureAssets(), rt::Options{}, audio);
+      rt::NullFiles noFiles;
+      rt::Runtime other(fixtureAssets(), rt::Options{}, audio, noFiles);
       auto owner = std::make_shared<int>(0);
       outlives = other.addKeyListener(owner, [](int) {});
       EXPECT_TRUE(outlives.armed());
@@ -490,7 +493,7 @@ TEST_F(World, TimelinesPlayFromLabelsAndStopAtTheirStopFrames) {
 TEST_F(World, RandomNumbersRepeatFromTheSameSeed) {
   rt::Options o;
   o.seed = 42;
-  rt::Runtime a(fixtureAssets(), o, audio), b(fixtureAssets(), o, audio);
+  rt::Runtime a(fixtureAssets(), o, audio, files), b(fixtureAssets(), o, audio, files);
   for (int i = 0; i < 100; ++i) {
     double x = a.random();
     EXPECT_EQ(x, b.random());

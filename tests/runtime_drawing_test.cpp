@@ -120,7 +120,8 @@ using Calls = std::vector<std::string>;
 
 struct Drawing : ::testing::Test {
   rt::NullAudio audio;
-  rt::Runtime rt{fixtureAssets(), rt::Options{}, audio};
+  rt::NullFiles files;
+  rt::Runtime rt{fixtureAssets(), rt::Options{}, audio, files};
   std::shared_ptr<rt::DisplayObject> root = std::make_shared<rt::DisplayObject>(rt);
   Recorder out;
   void SetUp() override { rt.setRoot(root); }

@@ -21,7 +21,8 @@ const rt::AssetLibrary& fixtureAssets() {
 
 struct Scheduling : ::testing::Test {
   rt::NullAudio audio;
-  rt::Runtime rt{fixtureAssets(), rt::Options{}, audio};
+  rt::NullFiles files;
+  rt::Runtime rt{fixtureAssets(), rt::Options{}, audio, files};
   std::shared_ptr<rt::DisplayObject> root = std::make_shared<rt::DisplayObject>(rt);
   void SetUp() override { rt.setRoot(root); }
 };
@@ -40,7 +41,7 @@ TEST_F(Scheduling, ATimerFiresOnceAtTheTimeOfItsLastStart) {
       {"started again after it fired", {{0, 's'}, {1500, 's'}}, {1000, 2500}},
   };
   for (const Case& c : cases) {
-    rt::Runtime r{fixtureAssets(), rt::Options{}, audio};
+    rt::Runtime r{fixtureAssets(), rt::Options{}, audio, files};
     rt::Timer t(r, 1000);
     std::vector<rt::Ms> fired;
     t.onComplete = [&] { fired.push_back(r.now()); };

@@ -303,7 +303,8 @@ TEST(ShellProgress, WriterKeepsTheGreaterCount) {
     if (c.stored) store(docs, c.stored);
     rt::Ms clock = 0;
     rt::EventLog log(clock);
-    rt::Files files(docs, log);
+    platform::PosixFiles storage;
+    rt::Files files(docs, log, storage);
     game::writeProgress(files, c.unlockValue);
     EXPECT_EQ(slurp(docs / "gravok" / "level.txt"), c.after);
     EXPECT_EQ(count(log.take(), "file"), c.writes ? 1 : 0);
@@ -384,7 +385,8 @@ TEST(ShellProgress, FailedWriteLeavesTheOldCount) {
   fs::create_directories(docs / "gravok" / "level.txt.tmp");
   rt::Ms clock = 0;
   rt::EventLog log(clock);
-  rt::Files files(docs, log);
+  platform::PosixFiles storage;
+  rt::Files files(docs, log, storage);
   EXPECT_FALSE(game::writeProgress(files, 6));
   EXPECT_EQ(slurp(docs / "gravok" / "level.txt"), "4");
   const nlohmann::json events = log.take();

@@ -12,7 +12,8 @@ Module['gravokDump'] = function (path) {
   var text = ccall('gravok_web_dump', 'string', ['string'], [path || '']);
   return text === '' ? null : text;
 };
-// The events logged since the last call, as JSON text.
+// The events logged since the last call, as JSON text. The game keeps its log only from the
+// first call on (until then nothing reads it), so that call answers none.
 Module['gravokLog'] = function () {
   return gravokReady() ? ccall('gravok_web_log', 'string', [], []) : null;
 };

@@ -1,9 +1,13 @@
 #pragma once
 
-// The narrow interface between the runtime and a platform. The runtime draws and plays
-// through these; a platform (SDL2, or nothing at all when headless) implements them.
+// The narrow interface between the runtime and a platform. The runtime draws, plays and
+// stores through these; a platform (SDL2, POSIX files, the browser, or nothing at all when
+// headless) implements them.
 
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -142,6 +146,39 @@ class NullAudio final : public AudioBackend {
   int play(const std::string&, int) override { return -1; }
   void stop(int) override {}
   void pauseAll(bool) override {}
+};
+
+// Where the documents folder's files are kept. Paths are whole (the folder's, joined with the
+// file's own); the runtime's Files service resolves them, logs what was written and tells of
+// failures, so that a platform only stores.
+class FileBackend {
+ public:
+  virtual ~FileBackend() = default;
+  virtual bool exists(const std::filesystem::path& file) const = 0;
+  virtual std::optional<std::uintmax_t> size(const std::filesystem::path& file) const = 0;
+  // The file's text, at most its first `limit` bytes; nothing when it is not a readable
+  // regular file. Whatever stands in a file's place (a FIFO) must not stop the game.
+  virtual std::optional<std::string> read(const std::filesystem::path& file, std::size_t limit) const = 0;
+  // Creates missing folders, empties the file and writes `text`. False on any failure.
+  virtual bool write(const std::filesystem::path& file, const std::string& text) = 0;
+  // The same, but the file always holds either its old or its new content, and a true answer
+  // means the new one is on the disk. On a failure `why` says which step failed, and why.
+  virtual bool writeDurably(const std::filesystem::path& file, const std::string& text, std::string& why) = 0;
+};
+
+// No storage at all: nothing is there, and nothing can be written.
+class NullFiles final : public FileBackend {
+ public:
+  bool exists(const std::filesystem::path&) const override { return false; }
+  std::optional<std::uintmax_t> size(const std::filesystem::path&) const override { return std::nullopt; }
+  std::optional<std::string> read(const std::filesystem::path&, std::size_t) const override {
+    return std::nullopt;
+  }
+  bool write(const std::filesystem::path&, const std::string&) override { return false; }
+  bool writeDurably(const std::filesystem::path&, const std::string&, std::string& why) override {
+    why = "no storage";
+    return false;
+  }
 };
 
 }  // namespace rt

@@ -12,11 +12,13 @@
 namespace rt {
 
 class EventLog;
+class FileBackend;
 
-// Paths are relative to the documents folder, "/" separated.
+// Paths are relative to the documents folder, "/" separated. The platform's FileBackend stores
+// them; what is written is logged here.
 class Files {
  public:
-  Files(std::filesystem::path documents, EventLog& log);
+  Files(std::filesystem::path documents, EventLog& log, FileBackend& storage);
   const std::filesystem::path& documents() const { return docs_; }
   std::filesystem::path resolve(std::string_view rel) const;
   bool exists(std::string_view rel) const;
@@ -31,13 +33,10 @@ class Files {
   // failure is logged as a "write-failed" file event and its reason is left in `error`.
   bool writeDurably(std::string_view rel, const std::string& text, std::string* error = nullptr);
 
-  // The desktop's documents folder: XDG_DOCUMENTS_DIR (from the environment or
-  // ~/.config/user-dirs.dirs; empty or relative counts as unset), else ~/Documents, else ~.
-  static std::filesystem::path desktopDocuments();
-
  private:
   std::filesystem::path docs_;
   EventLog& log_;
+  FileBackend& storage_;
 };
 
 }  // namespace rt

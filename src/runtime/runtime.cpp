@@ -22,12 +22,12 @@ class Stage final : public DisplayObject {
 
 }  // namespace
 
-Runtime::Runtime(const AssetLibrary& assets, Options options, AudioBackend& audio)
+Runtime::Runtime(const AssetLibrary& assets, Options options, AudioBackend& audio, FileBackend& storage)
     : assets_(assets),
       options_(std::move(options)),
       audio_(audio),
       log_(std::make_unique<EventLog>(now_)),
-      files_(options_.documents, *log_),
+      files_(options_.documents, *log_, storage),
       permission_(*log_, options_.permission),
       banner_(*this, options_.adsSupported),
       rng_(options_.seed),

@@ -43,7 +43,7 @@ class Runtime {
   static constexpr double kDesignHeight = 500;
   static constexpr int kFrameRate = 60;
 
-  Runtime(const AssetLibrary& assets, Options options, AudioBackend& audio);
+  Runtime(const AssetLibrary& assets, Options options, AudioBackend& audio, FileBackend& storage);
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;

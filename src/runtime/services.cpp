@@ -1,14 +1,3 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <sstream>
-
 #include "event_log.h"
 #include "runtime.h"
 #include "sound.h"
@@ -99,144 +88,40 @@ void SoundChannel::stop() {
 
 // ---- Files
 
-Files::Files(std::filesystem::path documents, EventLog& log) : docs_(std::move(documents)), log_(log) {}
+Files::Files(std::filesystem::path documents, EventLog& log, FileBackend& storage)
+    : docs_(std::move(documents)), log_(log), storage_(storage) {}
 
 std::filesystem::path Files::resolve(std::string_view rel) const {
   return docs_ / std::filesystem::path(rel);
 }
 
 bool Files::exists(std::string_view rel) const {
-  std::error_code ec;
-  return std::filesystem::exists(resolve(rel), ec);
+  return storage_.exists(resolve(rel));
 }
 
 std::optional<std::uintmax_t> Files::size(std::string_view rel) const {
-  std::error_code ec;
-  auto n = std::filesystem::file_size(resolve(rel), ec);
-  if (ec) return std::nullopt;
-  return n;
+  return storage_.size(resolve(rel));
 }
 
 std::optional<std::string> Files::read(std::string_view rel, std::size_t limit) const {
-  // Opened without blocking (a FIFO in the file's place must not stop the game) and checked
-  // as a regular file on the descriptor itself, so that what is checked is what is read.
-  const int fd = ::open(resolve(rel).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  std::optional<std::string> text;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    text.emplace();
-    char buf[4096];
-    while (text->size() < limit) {
-      const ssize_t n = ::read(fd, buf, std::min(sizeof buf, limit - text->size()));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        text.reset();
-        break;
-      }
-      if (n == 0) break;
-      text->append(buf, static_cast<std::size_t>(n));
-    }
-  }
-  ::close(fd);
-  return text;
+  return storage_.read(resolve(rel), limit);
 }
-
-namespace {
-bool writeAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-}  // namespace
 
 bool Files::write(std::string_view rel, const std::string& text) {
-  auto p = resolve(rel);
-  std::error_code ec;
-  std::filesystem::create_directories(p.parent_path(), ec);
-  int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = writeAll(fd, text);
-  ok = (::close(fd) == 0) && ok;
-  if (ok) log_.add({{"kind", "file"}, {"action", "write"}, {"path", std::string(rel)}, {"content", text}});
-  return ok;
-}
-
-bool Files::writeDurably(std::string_view rel, const std::string& text, std::string* error) {
-  auto p = resolve(rel);
-  std::error_code ec;
-  std::filesystem::create_directories(p.parent_path(), ec);
-  auto tmp = p;
-  tmp += ".tmp";
-  auto fail = [&](const char* step) {
-    const std::string why = std::string(step) + ": " + std::strerror(errno);
-    log_.add({{"kind", "file"}, {"action", "write-failed"}, {"path", std::string(rel)}, {"reason", why}});
-    if (error) *error = why;
-    return false;
-  };
-  // The staging file is always a new one of our own: whatever stands at its name (a file left
-  // by a crash, or a link planted there) is removed first, and the open neither follows a link
-  // nor takes over a file that appeared meanwhile. A folder at that name stays, and the write fails.
-  if (::unlink(tmp.c_str()) != 0 && errno != ENOENT && errno != EISDIR && errno != EPERM)
-    return fail("cannot remove the old staging file");
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return fail("cannot create the staging file");
-  bool ok = writeAll(fd, text);
-  if (!ok) {
-    const int err = errno;
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    errno = err;
-    return fail("cannot write");
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(tmp.c_str());
-    errno = err;
-    return fail("cannot flush to the disk");
-  }
-  if (::rename(tmp.c_str(), p.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(tmp.c_str());
-    errno = err;
-    return fail("cannot replace the file");
-  }
-  // The rename itself must reach the disk before the write counts as done.
-  int dfd = ::open(p.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  if (!storage_.write(resolve(rel), text)) return false;
   log_.add({{"kind", "file"}, {"action", "write"}, {"path", std::string(rel)}, {"content", text}});
   return true;
 }
 
-std::filesystem::path Files::desktopDocuments() {
-  namespace fs = std::filesystem;
-  const char* home = std::getenv("HOME");
-  fs::path h = home && *home ? fs::path(home) : fs::path(".");
-  auto usable = [](const std::string& v) { return !v.empty() && fs::path(v).is_absolute(); };
-  if (const char* d = std::getenv("XDG_DOCUMENTS_DIR"); d && usable(d)) return d;
-  const char* cfg = std::getenv("XDG_CONFIG_HOME");
-  fs::path dirs = (cfg && *cfg ? fs::path(cfg) : h / ".config") / "user-dirs.dirs";
-  std::ifstream in(dirs);
-  std::string line;
-  while (std::getline(in, line)) {
-    const std::string key = "XDG_DOCUMENTS_DIR=";
-    if (line.rfind(key, 0) != 0) continue;
-    std::string v = line.substr(key.size());
-    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-    if (v.rfind("$HOME", 0) == 0) v = h.string() + v.substr(5);
-    if (usable(v)) return v;
+bool Files::writeDurably(std::string_view rel, const std::string& text, std::string* error) {
+  std::string why;
+  if (!storage_.writeDurably(resolve(rel), text, why)) {
+    log_.add({{"kind", "file"}, {"action", "write-failed"}, {"path", std::string(rel)}, {"reason", why}});
+    if (error) *error = why;
+    return false;
   }
-  std::error_code ec;
-  if (fs::is_directory(h / "Documents", ec)) return h / "Documents";
-  return h;
+  log_.add({{"kind", "file"}, {"action", "write"}, {"path", std::string(rel)}, {"content", text}});
+  return true;
 }
 
 // ---- Permission

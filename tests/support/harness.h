@@ -12,6 +12,7 @@
 
 #include "app/app.h"
 #include "level/level_controller.h"
+#include "platform/posix/posix_files.h"
 #include "runtime/driver.h"
 #include "runtime/event_log.h"
 #include "runtime/runtime.h"
@@ -35,7 +36,7 @@ inline std::filesystem::path freshDir(
 
 struct Game {
   explicit Game(rt::Options o = defaults())
-      : runtime(assets(), withDocs(std::move(o)), audio), driver(runtime, out, {}) {
+      : runtime(assets(), withDocs(std::move(o)), audio, files), driver(runtime, out, {}) {
     runtime.setRoot(game::createMain(runtime));
   }
   static rt::Options defaults() {
@@ -96,6 +97,7 @@ struct Game {
   const std::filesystem::path& documents() const { return runtime.options().documents; }
 
   rt::NullAudio audio;
+  platform::PosixFiles files;
   rt::Runtime runtime;
   std::ostringstream out;
   rt::Driver driver;

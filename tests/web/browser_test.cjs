@@ -378,7 +378,15 @@ async function main() {
       }
     }, PROGRESS);
     if (text !== '3') fail(`after the reload the progress file holds ${JSON.stringify(text)}, not "3"`);
+    // The event log is kept only from the page's first look at it on: that look finds nothing
+    // of the start (the banner's calls), the next one what came after it.
+    const log = async () => JSON.parse(await page.evaluate(() => Module.gravokLog())).events;
+    const before = await log();
+    if (before.length !== 0) fail(`the log held ${before.length} events before anything read it`);
     await tapUntil('the level-select screen', '_coperta/playbtn', selectShown);
+    const after = await log();
+    if (!after.some((e) => e.kind === 'sound' && e.name === 'clickSound'))
+      fail(`the log missed the click of Play: ${JSON.stringify(after)}`);
     const root = await dump('');
     if (root.fields.str !== '3') fail(`the game read ${JSON.stringify(root.fields.str)} as its progress`);
     for (const [k, locked] of [[1, false], [3, false], [4, true], [9, true]]) {

@@ -1,10 +1,12 @@
 #include "platform/sdl/audio.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <system_error>
 
 #include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/sdl_ptrs.h"
@@ -26,8 +28,87 @@ class SdlAudio::Reader {
   virtual bool rewind() = 0;
 };
 
-SdlAudio::Voice::Voice() = default;
-SdlAudio::Voice::~Voice() = default;
+// A ring of samples read ahead: the feeding side (the feeder, or play() before the callback
+// can see it) moves only `written_`, the callback only `taken_`, so neither waits for the
+// other. Both count samples from the start and only grow; a slot is at count % kAhead.
+class SdlAudio::Stream {
+ public:
+  Stream(std::unique_ptr<Reader> reader, std::size_t length, int loops)
+      : reader_(std::move(reader)), length_(length), loops_(loops < 0 ? -1 : loops), ring_(kAhead) {}
+
+  // The feeding side. Reads up to `most` samples into the room the ring has, on through the
+  // sound's repeats (so that each begins on the sample after the last one's end); the number
+  // of samples read.
+  std::size_t fill(std::size_t most = kAhead) {
+    if (over_.load(std::memory_order_relaxed)) return 0;
+    if (stopped_.load(std::memory_order_acquire)) {
+      finish();
+      return 0;
+    }
+    const std::size_t written = written_.load(std::memory_order_relaxed);
+    const std::size_t room = std::min(most, kAhead - (written - taken_.load(std::memory_order_acquire)));
+    std::size_t put = 0;
+    bool more = true;
+    while (put < room) {
+      const std::size_t slot = (written + put) % kAhead;
+      const std::size_t want = std::min({room - put, kAhead - slot, length_ - at_});
+      const auto got =
+          static_cast<std::size_t>(std::max(reader_->read(&ring_[slot], static_cast<int>(want)), 0));
+      put += got;
+      at_ += got;
+      // A file that gives less than it promised (cut short, unreadable) ends its sound there,
+      // rather than buzz through a fragment of it for ever.
+      if (got < want) {
+        more = false;
+        break;
+      }
+      if (at_ < length_) continue;
+      if (loops_ == 0 || !reader_->rewind()) {
+        more = false;
+        break;
+      }
+      if (loops_ > 0) --loops_;
+      at_ = 0;
+    }
+    written_.store(written + put, std::memory_order_release);
+    if (!more) finish();
+    return put;
+  }
+  // Nothing more will be read: its end, a broken file, or stop().
+  bool done() const { return over_.load(std::memory_order_relaxed); }
+  // stop(): the feeder lets go of it at its next pass.
+  void stop() { stopped_.store(true, std::memory_order_release); }
+
+  // The callback's side: adds up to `count` samples read ahead into `sum`; how many there were.
+  int take(std::int32_t* sum, int count) {
+    const std::size_t taken = taken_.load(std::memory_order_relaxed);
+    const std::size_t n =
+        std::min(written_.load(std::memory_order_acquire) - taken, static_cast<std::size_t>(count));
+    for (std::size_t k = 0; k < n; ++k) sum[k] += ring_[(taken + k) % kAhead];
+    taken_.store(taken + n, std::memory_order_release);
+    return static_cast<int>(n);
+  }
+  // Whether its last sample has been taken.
+  bool ended() const {
+    // The end is marked after the last samples were written: seen, they are seen too.
+    return over_.load(std::memory_order_acquire) &&
+           written_.load(std::memory_order_acquire) == taken_.load(std::memory_order_relaxed);
+  }
+
+ private:
+  void finish() {
+    reader_.reset();  // its file closed at once, not when the voice is next used
+    over_.store(true, std::memory_order_release);
+  }
+
+  std::unique_ptr<Reader> reader_;  // the feeding side's, like the two below
+  std::size_t length_;
+  std::size_t at_ = 0;  // the sound's next sample to read
+  int loops_;           // repeats still to read; -1 for ever
+  std::vector<std::int16_t> ring_;
+  std::atomic<std::size_t> written_{0}, taken_{0};
+  std::atomic<bool> over_{false}, stopped_{false};
+};
 
 namespace {
 
@@ -83,6 +164,13 @@ class VorbisReader final : public SdlAudio::Reader {
 constexpr std::size_t kStreamFrom = 3 * SdlAudio::kRate / 2;
 // Samples per device callback: about 23 ms, short enough for an effect to sound at once.
 constexpr int kCallbackSamples = 512;
+// How often the feeding thread reads ahead while sounds stream: when a quarter of their ring
+// may have been played, so that the callback always has most of a ring (a quarter of a
+// second) before it, however late the thread is woken.
+// What play() reads ahead itself, so that a sound starts at the next callback whenever the
+// feeder comes to it: a few callbacks' worth, quick to read.
+constexpr std::size_t kLead = 4 * kCallbackSamples;
+constexpr auto kFeedPeriod = std::chrono::milliseconds(SdlAudio::kAhead * 1000 / 4 / SdlAudio::kRate);
 
 std::uint32_t le32(const unsigned char* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
@@ -196,7 +284,7 @@ SdlAudio::Lock::~Lock() {
   if (device_ != 0) SDL_UnlockAudioDevice(device_);
 }
 
-SdlAudio::SdlAudio(const rt::AssetLibrary& assets) : assets_(assets) {
+SdlAudio::SdlAudio(const rt::AssetLibrary& assets, Feeding feeding) : assets_(assets), feeding_(feeding) {
   QuietStderr quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   subsystem_ = true;
@@ -210,12 +298,33 @@ SdlAudio::SdlAudio(const rt::AssetLibrary& assets) : assets_(assets) {
   SDL_AudioSpec have{};
   // No changes allowed: SDL converts our format to whatever the hardware takes.
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
+  if (device_ == 0) return;
+  if (feeding_ == Feeding::Thread) {
+    try {
+      feeder_ = std::thread([this] { feedLoop(); });
+    } catch (const std::system_error&) {
+      // Without its feeder the music would fall silent after its first moments: no sound at
+      // all, as with no device.
+      SDL_CloseAudioDevice(device_);
+      device_ = 0;
+      return;
+    }
+  }
+  SDL_PauseAudioDevice(device_, 0);
 }
 
 SdlAudio::~SdlAudio() {
-  // The device goes first: its thread reads the voices and sounds.
+  // The device goes first: its thread reads the voices and sounds; then the feeder, which
+  // writes into the streams.
   if (device_ != 0) SDL_CloseAudioDevice(device_);
+  if (feeder_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(feedMutex_);
+      quit_ = true;
+    }
+    feedWake_.notify_all();
+    feeder_.join();
+  }
   if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -257,29 +366,54 @@ int SdlAudio::play(const std::string& name, int loops) {
   if (!open()) return -1;
   const Sound* s = sound(name);
   if (s == nullptr || s->length == 0) return -1;
-  std::unique_ptr<Reader> reader;
-  if (s->samples.empty() && !(reader = Reader::open(*s))) return -1;
-  Lock lock(device_);
-  auto free = std::find_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.sound == nullptr; });
-  if (free == voices_.end()) return -1;
-  nextPlayback_ = nextPlayback_ == std::numeric_limits<int>::max() ? 0 : nextPlayback_ + 1;
-  free->sound = s;
-  free->playback = nextPlayback_;
-  free->at = 0;
-  free->loops = loops < 0 ? -1 : loops;
-  free->reader = std::move(reader);
-  return nextPlayback_;
+  std::shared_ptr<Stream> stream;
+  if (s->samples.empty()) {
+    std::unique_ptr<Reader> reader = Reader::open(*s);
+    if (!reader) return -1;
+    stream = std::make_shared<Stream>(std::move(reader), s->length, loops);
+    stream->fill(kLead);
+  }
+  std::shared_ptr<Stream> replaced;  // the voice's last stream, let go once the device runs again
+  int playback = -1;
+  {
+    Lock lock(device_);
+    auto free =
+        std::find_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.sound == nullptr; });
+    if (free == voices_.end()) return -1;
+    nextPlayback_ = nextPlayback_ == std::numeric_limits<int>::max() ? 0 : nextPlayback_ + 1;
+    playback = nextPlayback_;
+    free->sound = s;
+    free->playback = playback;
+    free->at = 0;
+    free->loops = loops < 0 ? -1 : loops;
+    replaced = std::move(free->stream);
+    free->stream = stream;
+  }
+  if (stream && !stream->done()) {
+    {
+      std::lock_guard<std::mutex> lock(feedMutex_);
+      fed_.push_back(std::move(stream));
+    }
+    wakeFeeder();
+  }
+  return playback;
 }
 
 void SdlAudio::stop(int playback) {
   if (!open() || playback < 0) return;
-  std::unique_ptr<Reader> closing;  // closed once the device runs again
-  Lock lock(device_);
-  for (Voice& v : voices_) {
-    if (v.sound != nullptr && v.playback == playback) {
-      v.sound = nullptr;
-      closing = std::move(v.reader);
+  std::shared_ptr<Stream> closing;  // let go once the device runs again
+  {
+    Lock lock(device_);
+    for (Voice& v : voices_) {
+      if (v.sound != nullptr && v.playback == playback) {
+        v.sound = nullptr;
+        closing = std::move(v.stream);
+      }
     }
+  }
+  if (closing) {
+    closing->stop();
+    wakeFeeder();  // to close its file now
   }
 }
 
@@ -291,7 +425,58 @@ bool SdlAudio::playing(int playback) const {
 }
 
 void SdlAudio::pauseAll(bool paused) {
-  if (open()) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+  if (!open()) return;
+  SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+  {
+    std::lock_guard<std::mutex> lock(feedMutex_);
+    paused_ = paused;
+  }
+  wakeFeeder();
+}
+
+void SdlAudio::feed() {
+  if (feeding_ == Feeding::ByCaller) feedStreams();
+}
+
+bool SdlAudio::feedStreams() {
+  {
+    std::lock_guard<std::mutex> lock(feedMutex_);
+    pass_.assign(fed_.begin(), fed_.end());
+  }
+  bool took = false, over = false;
+  for (const auto& s : pass_) {
+    took = s->fill() > 0 || took;
+    over = s->done() || over;
+  }
+  pass_.clear();
+  if (over) {
+    std::lock_guard<std::mutex> lock(feedMutex_);
+    std::erase_if(fed_, [](const std::shared_ptr<Stream>& s) { return s->done(); });
+  }
+  return took;
+}
+
+void SdlAudio::feedLoop() {
+  std::unique_lock<std::mutex> lock(feedMutex_);
+  while (!quit_) {
+    if (fed_.empty()) {
+      feedWake_.wait(lock);
+      continue;
+    }
+    lock.unlock();
+    const bool took = feedStreams();
+    lock.lock();
+    // Paused, nothing is taken: once every stream is full there is nothing to do until the
+    // device runs again (or a sound starts or stops).
+    if (paused_ && !took)
+      feedWake_.wait(lock);
+    else
+      feedWake_.wait_for(lock, kFeedPeriod);
+  }
+}
+
+void SdlAudio::wakeFeeder() {
+  if (feeding_ == Feeding::Thread) feedWake_.notify_one();
 }
 
 void SdlAudio::callback(void* self, std::uint8_t* stream, int bytes) {
@@ -317,32 +502,30 @@ void SdlAudio::mix(std::int16_t* out, int count) {
   mixed_.fetch_add(static_cast<std::uint64_t>(std::max(count, 0)), std::memory_order_relaxed);
   // Sums in 32 bits, then limits: several loud sounds at once are turned down, never wrapped.
   std::int32_t sum[kCallbackSamples];
-  std::int16_t read[kCallbackSamples];
   for (int done = 0; done < count;) {
     const int n = std::min(count - done, kCallbackSamples);
     std::fill_n(sum, n, 0);
     for (Voice& v : voices_) {
+      if (v.sound != nullptr && v.stream) {
+        // Only what was read ahead: a stream not fed in time is silent for the rest of the
+        // block and goes on where it was at the next.
+        const int got = v.stream->take(sum, n);
+        if (v.stream->ended())
+          v.sound = nullptr;
+        else if (got < n)
+          starved_.fetch_add(static_cast<std::uint64_t>(n - got), std::memory_order_relaxed);
+        continue;
+      }
       for (int i = 0; v.sound != nullptr && i < n;) {
         const Sound& s = *v.sound;
-        const int want =
+        const int got =
             static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(n - i), s.length - v.at));
-        int got = 0;
-        if (s.samples.empty()) {
-          got = v.reader->read(read, want);
-          for (int k = 0; k < got; ++k) sum[i + k] += read[k];
-        } else {
-          got = want;
-          for (int k = 0; k < got; ++k) sum[i + k] += s.samples[v.at + static_cast<std::size_t>(k)];
-        }
+        for (int k = 0; k < got; ++k) sum[i + k] += s.samples[v.at + static_cast<std::size_t>(k)];
         i += got;
         v.at += static_cast<std::size_t>(got);
-        // A file that gives less than it promised (cut short, unreadable) ends its sound
-        // there, rather than buzz through a fragment of it for ever.
-        const bool broken = got < want;
-        if (!broken && v.at < s.length) continue;
-        const bool again = !broken && v.loops != 0 && (!s.samples.empty() || v.reader->rewind());
-        if (!again) {
-          v.sound = nullptr;  // its file stays open until the voice is reused or the mixer goes
+        if (v.at < s.length) continue;
+        if (v.loops == 0) {
+          v.sound = nullptr;
           break;
         }
         if (v.loops > 0) --v.loops;

@@ -5,17 +5,24 @@
 // mixing is a sum of samples, kept below full scale by a limiter: no mixing library and its
 // decoders to load and keep resident.
 // Short sounds are held in memory; a long one (the music) is read from its file as it plays,
-// from 16-bit PCM in a WAV file or decoded from Ogg Vorbis (stb_vorbis) on the way.
+// from 16-bit PCM in a WAV file or decoded from Ogg Vorbis (stb_vorbis) on the way. That
+// reading is never the device callback's: each long sound playing has a ring of samples read
+// ahead of it, filled by a thread of the mixer's own or, where there are no threads (the
+// browser), by feed() from the main loop; the callback only adds up samples in memory, so it
+// never waits, allocates or touches a file.
 // With no usable audio device (CI, a headless machine) the game simply stays silent: plays
 // give no handle and nothing is printed.
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/assets.h"
@@ -28,7 +35,13 @@ class SdlAudio final : public rt::AudioBackend {
   static constexpr int kRate = 44100;
   static constexpr int kVoices = 32;  // sounds at once; one more is refused, not mixed in
 
-  explicit SdlAudio(const rt::AssetLibrary& assets);
+  // Who reads long sounds ahead of the device: a thread of the mixer's own, or the owner,
+  // calling feed() at least every few frames.
+  enum class Feeding { Thread, ByCaller };
+  // Samples a long sound is read ahead, at most: about a third of a second.
+  static constexpr std::size_t kAhead = 16384;
+
+  explicit SdlAudio(const rt::AssetLibrary& assets, Feeding feeding = Feeding::Thread);
   ~SdlAudio() override;
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
@@ -53,6 +66,12 @@ class SdlAudio final : public rt::AudioBackend {
   void mix(std::int16_t* out, int count);
   // Samples mixed so far: still while the sound is paused.
   std::uint64_t mixed() const { return mixed_.load(std::memory_order_relaxed); }
+  // Reads every long sound playing ahead as far as it goes (Feeding::ByCaller; with a thread
+  // of its own it does nothing, the thread does it).
+  void feed();
+  // Samples of long sounds that the mix left silent because they had not been read in time;
+  // such a sound goes on from where it was, losing nothing.
+  std::uint64_t starved() const { return starved_.load(std::memory_order_relaxed); }
 
   // A sound as the mixer holds it: its samples in memory, or where they lie in its file.
   struct Sound {
@@ -69,16 +88,18 @@ class SdlAudio final : public rt::AudioBackend {
 
   // A streamed sound's reader, one per voice playing it.
   class Reader;
+  // A streamed sound as it plays: its reader, and the samples read ahead of the mix.
+  class Stream;
 
  private:
   struct Voice {
-    Voice();
-    ~Voice();                      // where Reader is known
     const Sound* sound = nullptr;  // null: free
     int playback = -1;
-    std::size_t at = 0;              // the next sample
-    int loops = 0;                   // repeats still to come; -1 for ever
-    std::unique_ptr<Reader> reader;  // a streamed sound's own
+    std::size_t at = 0;  // a held sound's next sample
+    int loops = 0;       // a held sound's repeats still to come; -1 for ever
+    // A streamed sound's own. The callback never lets go of it (that may free memory or close
+    // a file): it is replaced or dropped outside the callback.
+    std::shared_ptr<Stream> stream;
   };
   // Unlocks the device on leaving a scope that locked it (no-op without a device).
   class Lock {
@@ -95,6 +116,11 @@ class SdlAudio final : public rt::AudioBackend {
   // Writes one block of summed samples, turned down where they would pass the ceiling.
   void limit(const std::int32_t* sum, std::int16_t* out, int n);
   const Sound* sound(const std::string& name);
+  // Reads ahead for every stream being fed, and drops those that will give no more; whether
+  // any of them took samples.
+  bool feedStreams();
+  void feedLoop();  // the feeding thread's
+  void wakeFeeder();
 
   const rt::AssetLibrary& assets_;
   std::uint32_t device_ = 0;
@@ -104,6 +130,18 @@ class SdlAudio final : public rt::AudioBackend {
   std::array<Voice, kVoices> voices_;
   std::map<std::string, std::unique_ptr<Sound>> sounds_;  // null: the file could not be loaded
   double gain_ = 1;  // the limiter's gain, carried from one block to the next
+  std::atomic<std::uint64_t> starved_{0};
+
+  // The streams still to be read ahead, and whether the feeding thread is to end or the device
+  // is paused (it then waits, once every stream is full), all under feedMutex_. The device's
+  // lock is never taken with it.
+  Feeding feeding_;
+  std::mutex feedMutex_;
+  std::condition_variable feedWake_;
+  std::vector<std::shared_ptr<Stream>> fed_;
+  std::vector<std::shared_ptr<Stream>> pass_;  // the streams of one feeding pass, for its storage
+  bool quit_ = false, paused_ = false;
+  std::thread feeder_;
 };
 
 }  // namespace platform

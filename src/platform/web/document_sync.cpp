@@ -21,19 +21,16 @@ void DocumentSync::finished(bool ok) {
   }
 }
 
-void DocumentSync::watch(const rt::EventLog& log) {
-  const auto& events = log.pending();
-  bool write = false;
-  if (events.size() < seen_) {
-    // Taken since the last look: what was added before the take is gone unseen.
-    write = true;
-    seen_ = 0;
-  }
-  for (; seen_ < events.size(); ++seen_) {
-    const nlohmann::json& e = events[seen_];
-    if (e.value("kind", "") == "file" && e.value("action", "") == "write") write = true;
-  }
-  if (write) wrote();
+bool SyncedFiles::write(const std::filesystem::path& file, const std::string& text) {
+  if (!files_.write(file, text)) return false;
+  sync_.wrote();
+  return true;
+}
+
+bool SyncedFiles::writeDurably(const std::filesystem::path& file, const std::string& text, std::string& why) {
+  if (!files_.writeDurably(file, text, why)) return false;
+  sync_.wrote();
+  return true;
 }
 
 }  // namespace platform::web

@@ -7,10 +7,9 @@
 //
 // Plain C++ (no emscripten), so its rules are tested on the desktop.
 
-#include <cstddef>
 #include <functional>
 
-#include "runtime/event_log.h"
+#include "runtime/backend.h"
 
 namespace platform::web {
 
@@ -23,12 +22,6 @@ class DocumentSync {
   void wrote();
   // The sync in flight ended (`ok` false: it failed, and the next write retries it).
   void finished(bool ok);
-  // Looks at the events logged since the last look and reports file writes. A log found
-  // shorter than at the last look was emptied by someone else, maybe with writes in it: that
-  // counts as a write. The owner of the log looks before emptying it and calls logTaken().
-  void watch(const rt::EventLog& log);
-  // The log was just emptied, after a watch().
-  void logTaken() { seen_ = 0; }
 
   bool idle() const { return !inFlight_ && !again_; }
   int started() const { return started_; }
@@ -38,9 +31,28 @@ class DocumentSync {
   std::function<void()> start_;
   bool inFlight_ = false;
   bool again_ = false;  // a write came while a sync was in flight
-  std::size_t seen_ = 0;
   int started_ = 0;
   int failures_ = 0;
+};
+
+// The page's files: kept by `files` (the in-memory folder), and every write that succeeded
+// handed to `sync` the moment it is complete, whether or not anything keeps the event log.
+class SyncedFiles final : public rt::FileBackend {
+ public:
+  SyncedFiles(rt::FileBackend& files, DocumentSync& sync) : files_(files), sync_(sync) {}
+  bool exists(const std::filesystem::path& file) const override { return files_.exists(file); }
+  std::optional<std::uintmax_t> size(const std::filesystem::path& file) const override {
+    return files_.size(file);
+  }
+  std::optional<std::string> read(const std::filesystem::path& file, std::size_t limit) const override {
+    return files_.read(file, limit);
+  }
+  bool write(const std::filesystem::path& file, const std::string& text) override;
+  bool writeDurably(const std::filesystem::path& file, const std::string& text, std::string& why) override;
+
+ private:
+  rt::FileBackend& files_;
+  DocumentSync& sync_;
 };
 
 }  // namespace platform::web

@@ -11,10 +11,12 @@
 
 #include "app/app.h"
 #include "app/launch_options.h"
+#include "platform/posix/posix_files.h"
 #include "platform/sdl/audio.h"
 #include "platform/web/document_sync.h"
 #include "platform/web/web_window.h"
 #include "runtime/driver.h"
+#include "runtime/event_log.h"
 #include "runtime/runtime.h"
 
 // The page's side (web/library.js).
@@ -33,8 +35,12 @@ constexpr const char* kDocuments = "/documents";
 struct Game {
   std::optional<rt::AssetLibrary> assets;
   std::unique_ptr<platform::SdlAudio> audio;
-  std::unique_ptr<rt::Runtime> runtime;
   platform::web::DocumentSync sync{[] { gravok_web_sync_documents(kDocuments); }};
+  // The in-memory folder that emscripten serves through POSIX calls; each write then copied
+  // to the browser's storage.
+  platform::PosixFiles memory;
+  platform::web::SyncedFiles files{memory, sync};
+  std::unique_ptr<rt::Runtime> runtime;
   std::string answer;  // the text last handed to the page: it reads it before the next call
   int away = -1;       // whether the page last heard of a screen other than the title
 };
@@ -47,13 +53,17 @@ Game& session() {
 void start() {
   Game& g = session();
   g.assets.emplace(kAssets);
-  g.audio = std::make_unique<platform::SdlAudio>(*g.assets);
-  g.runtime = std::make_unique<rt::Runtime>(*g.assets, game::launchOptions(kDocuments), *g.audio);
+  // No threads in the page: the long sounds are read ahead at each of its frames.
+  g.audio = std::make_unique<platform::SdlAudio>(*g.assets, platform::SdlAudio::Feeding::ByCaller);
+  g.runtime = std::make_unique<rt::Runtime>(*g.assets, game::launchOptions(kDocuments), *g.audio, g.files);
+  // Nothing reads the log until the page's automation asks for it: a long session must not
+  // grow it without bound.
+  g.runtime->log().keep(false);
   g.runtime->setRoot(game::createMain(*g.runtime));
   platform::web::WebWindowConfig cfg;
   cfg.afterStep = [] {
     Game& s = session();
-    s.sync.watch(s.runtime->log());
+    s.audio->feed();
     // The page keeps a history entry while a screen other than the title is open, for the
     // browser's Back to take.
     const int away = s.runtime->root() != nullptr && game::awayFromTitle(*s.runtime->root()) ? 1 : 0;
@@ -89,9 +99,7 @@ EMSCRIPTEN_KEEPALIVE int gravok_web_started() {
 
 // No save is pending or running: the browser's storage holds every write so far.
 EMSCRIPTEN_KEEPALIVE int gravok_web_storage_idle() {
-  Game& g = session();
-  if (g.runtime) g.sync.watch(g.runtime->log());
-  return g.sync.idle() ? 1 : 0;
+  return session().sync.idle() ? 1 : 0;
 }
 
 // The browser's Back was pressed while a screen other than the title was open.
@@ -119,14 +127,14 @@ EMSCRIPTEN_KEEPALIVE const char* gravok_web_dump(const char* path) {
   return g.answer.c_str();
 }
 
-// The automation driver's `log`: the events since the last call, as JSON text.
+// The automation driver's `log`: the events since the last call, as JSON text. The log is
+// kept from the first call on, so that call answers none.
 EMSCRIPTEN_KEEPALIVE const char* gravok_web_log() {
   Game& g = session();
   nlohmann::json events = nlohmann::json::array();
   if (g.runtime) {
-    g.sync.watch(g.runtime->log());  // a write in the taken events must still be saved
+    g.runtime->log().keep(true);
     events = g.runtime->log().take();
-    g.sync.logTaken();
   }
   nlohmann::json j = {{"t", g.runtime ? g.runtime->now() : 0}, {"events", std::move(events)}};
   g.answer = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
