@@ -165,7 +165,7 @@ give_until() {
     for ((n = 0; n < 200; n++)); do
       answer=$(ask "$dump")
       grep -q -- "$pattern" <<<"$answer" && return 0
-      (($(clock_of "$answer") >= sent + 600)) && break
+      (($(game_time) >= sent + 600)) && break
       sleep 0.05
     done
   done
