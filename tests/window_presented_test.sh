@@ -30,15 +30,19 @@ grep -q '"x":50.0,"y":100.0}}$' <<<"$dump" || fail "the figure is not where it w
 # Level 1 has no walkers: between two ticks of the countdown nothing moves.
 countdown() { ask "dump _level1/countdownTXT" | grep -o '"text":"[^"]*"' | cut -d'"' -f4; }
 number=$(countdown)
+xwd -root -silent >"$work/before.xwd"
 for ((n = 0; n < 200; n++)); do
   [[ $(countdown) != "$number" ]] && break
   sleep 0.05
 done
 ((n < 200)) || fail "the countdown never ticked from $number"
-# The tick's frame reaches the X server at the next display frame: no state of the game tells
-# when it has been presented, so this one waits on the wall clock.
-sleep 0.3
-xwd -root -silent >"$work/shown.xwd"
+# The tick's frame reaches the X server at the next display frame, which no state of the game
+# tells: read the screen until it changes (for a while; a screen that stays fails below).
+for ((n = 0; n < 40; n++)); do
+  xwd -root -silent >"$work/shown.xwd"
+  cmp -s "$work/before.xwd" "$work/shown.xwd" || break
+  sleep 0.05
+done
 send "screenshot $work/state.png"
 await 100 test -s "$work/state.png" || fail "no screenshot"
 read -r differing largest <<<"$(python3 "$box_reader" "$X" "$Y" --like "$work/state.png" <"$work/shown.xwd")"
