@@ -104,9 +104,9 @@ ask() {
 # Waits (up to 20 s of real time: the first frames rasterise all the art, slowly under the
 # sanitizers) until the answer to command $1 matches $2.
 until_state() {
-  for ((n = 0; n < 100; n++)); do
+  for ((n = 0; n < 200; n++)); do
     grep -q -- "$2" <<<"$(ask "$1")" && return 0
-    sleep 0.2
+    sleep 0.1
   done
   fail "never saw $2 in the answer to $1"
 }
@@ -114,10 +114,10 @@ until_state() {
 # Waits as until_state does until the answer to command $1 holds none of the patterns after it.
 until_none() {
   local answer pattern
-  for ((n = 0; n < 100; n++)); do
+  for ((n = 0; n < 200; n++)); do
     answer=$(ask "$1")
     for pattern in "${@:2}"; do
-      grep -q -- "$pattern" <<<"$answer" && { sleep 0.2; continue 2; }
+      grep -q -- "$pattern" <<<"$answer" && { sleep 0.1; continue 2; }
     done
     return 0
   done
