@@ -15,7 +15,8 @@ start_game
 until_state "dump _coperta" '"tree"'
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
 timeout 5 xdotool windowfocus --sync "$wid" 2>/dev/null || true
-sleep 1.5 # the title's intro: its buttons take taps (and the focus) once its veil has gone
+# The title's intro: its buttons take taps (and the focus) once it has played to its end.
+until_state "dump _coperta" '"frame":60,"name":"_coperta"'
 
 # The window as shown, captured from the X server: what the player sees.
 box_reader="$(dirname "${BASH_SOURCE[0]}")/support/xwd_box.py"
@@ -36,41 +37,54 @@ gold() {
 # The left bracket of a mark around a button whose bounds start at ($1, $2): 4 px outside
 # its left edge, 12 px down from its top.
 marked() { gold $(($1 - 4)) $(($2 + 12)); }
+# Captures the window as NAME ($3) until it shows the mark at the button at ($1, $2): it shows
+# on the first display frame after the key, which no state of the game tells (a while; the
+# caller fails if it never shows).
+shows_mark() {
+  for ((n = 0; n < 50; n++)); do
+    capture "$3"
+    marked "$1" "$2" && return 0
+    sleep 0.1
+  done
+  return 1
+}
 
 capture title
 marked 40 200 && fail "a mark on Play before any key was pressed"
 xdotool key Down # shows the focus where it starts: Play
-sleep 0.5
-capture play-focused
-marked 40 200 || fail "no focus mark on Play after the first arrow"
+shows_mark 40 200 play-focused || fail "no focus mark on Play after the first arrow"
 xdotool key Down
-sleep 0.5
-capture about-focused
-marked 40 270 || fail "the mark did not move to About"
+shows_mark 40 270 about-focused || fail "the mark did not move to About"
 marked 40 200 && fail "the mark stayed on Play too"
 xdotool key Up
-sleep 0.3
+shows_mark 40 200 play-again || fail "the mark did not move back to Play"
 xdotool key Return # Play
 until_state "dump _selectLevel" '"tree":{"alpha":1.0,.*"x":0.0,"y":0.0}}$'
-sleep 1 # the points take taps 3500 ms after the opening
-capture select-focused
-marked 148 393 || fail "no focus mark on level 1's point"
+# The points take taps (and the focus) 3500 ms after the opening.
+shows_mark 148 393 select-focused || fail "no focus mark on level 1's point"
 xdotool key space
 until_state "dump _level1/_medievalBanner" '"tree"'
-sleep 3.2
-xdotool key space # the banner
+until_state "dump _level1" '"tree":{"alpha":1.0,'  # the level's 3 s fade-in
+# The banner: taken, it slides up from y 100 (a space given once play has started lays a bomb,
+# so it is given again only while the banner visibly stays).
+give_until "dump _level1/_medievalBanner" '"y":\(-\|[0-9]\{1,2\}\.\)[0-9.]*}}$' xdotool key space
 until_state "dump _level1/_playerA" '"visible":true,"x":50.0,"y":50.0}}$'
-sleep 0.5
+until_state "dump _level1" '"countdown_timer":true'
 
-# Held for a second: a step at once and one at each re-arm, 400 ms apart.
+# Held: a step at once and one at each re-arm, 400 ms of the game's clock apart. Let go once
+# the third step is under way (the key held through two re-arms), before a fifth can start.
+column() { figure | grep -o '"x":[0-9]*' | cut -d: -f2; }
 xdotool keydown Right
-sleep 1.0
+for ((n = 0; n < 200; n++)); do
+  (($(column) > 150)) && break
+  sleep 0.02
+done
 xdotool keyup Right
-sleep 0.5
+game_wait 500 # the step under way ends
 first=$(ask "dump _level1/_playerA")
 x=$(grep -o '"x":[0-9.]*,"y":50.0}}$' <<<"$first" | grep -o '[0-9]\+' | head -n 1)
 ((x == 200 || x == 250)) || fail "a held arrow key walked the figure to x $x (want 3 or 4 tiles, to 200 or 250)"
-sleep 1.2
+game_wait 1200
 later=$(ask "dump _level1/_playerA")
 grep -q "\"x\":$x.0,\"y\":50.0}}$" <<<"$later" || fail "the figure walked on after the key was let go: ${later: -120}"
 capture walked

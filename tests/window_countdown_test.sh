@@ -33,27 +33,34 @@ read -r px py pw ph <<<"$box"
 # What the X server shows in the box now: "DIGEST COLOURS".
 shown() { xwd -root -silent | python3 "$box_reader" "$px" "$py" "$pw" "$ph"; }
 
-# Each second the countdown goes down one; a moment after each tick the box must show a picture
-# it has not shown before (every number of the countdown looks different).
+# Each second the countdown goes down one; once a tick's frame has been presented the box must
+# show a picture it has not shown before (every number of the countdown looks different).
 number=$(countdown)
 declare -A seen=()
 read -r digest colours <<<"$(shown)"
 seen[$digest]=$number
 ticks=0
-for ((n = 0; n < 80 && ticks < 5; n++)); do
+until_seconds=$(($(game_time) + 8000))
+while ((ticks < 5 && $(game_time) < until_seconds)); do
   sleep 0.1
   now=$(countdown)
   [[ $now != "$number" ]] || continue
   number=$now
-  sleep 0.25  # the frame of the tick is presented at the next display frame
-  read -r digest colours <<<"$(shown)"
+  # The tick's frame reaches the X server at the next display frame, which no state of the game
+  # tells: read the box until it changes (for a while; a box that stays the same fails below).
+  last=$digest
+  for ((n = 0; n < 20; n++)); do
+    read -r digest colours <<<"$(shown)"
+    [[ $digest != "$last" ]] && break
+    sleep 0.05
+  done
   ((colours >= 2)) || fail "the countdown box shows one flat colour at $number"
   [[ -z ${seen[$digest]:-} ]] ||
     fail "at $number the countdown box shows the same pixels as at ${seen[$digest]}"
   seen[$digest]=$number
   ticks=$((ticks + 1))
 done
-((ticks == 5)) || fail "the countdown ticked $ticks times in 8 s, not 5"
+((ticks == 5)) || fail "the countdown ticked $ticks times in 8 s of the game's clock, not 5"
 dump=$(ask "dump _level1/_playerA")
 grep -q '"x":50.0,"y":50.0}}$' <<<"$dump" || fail "the figure moved: ${dump: -120}"
 

@@ -17,48 +17,32 @@ start_game --seed 1
 ((WIDTH == 800 && HEIGHT == 500)) || fail "the window is ${WIDTH}x${HEIGHT}, not 800x500"
 
 enter_level1
-# Where the figure stands: the last position of its dump is its own.
-figure() { ask "dump _level1/_playerA" | grep -o '"x":[-0-9.]*,"y":[-0-9.]*}}$'; }
-# Sends key $1 until the figure stands at $2, $3. A key that lands while a step still holds the
-# figure is lost (on a loaded machine the game's clock and the real one drift apart), so the
-# test waits for the state, and sends again when the figure has not set off.
-step_to() {
-  local want="\"x\":$2,\"y\":$3}}" from now n
-  for ((try = 0; try < 10; try++)); do
-    from=$(figure)
-    send "key $1"
-    for ((n = 0; n < 60; n++)); do
-      now=$(figure)
-      [[ $now == "$want" ]] && return 0
-      [[ $now == "$from" ]] && ((n >= 10)) && break
-      sleep 0.05
-    done
-  done
-  fail "the figure never reached $2, $3 (it stands at $now)"
-}
 # Five cells right, a bomb beside the brick there, back and down out of its reach.
-for x in 100 150 200 250 300; do step_to 39 "$x.0" 50.0; done
-for ((try = 0; try < 10; try++)); do
-  send "key 32"
-  sleep 0.2
-  grep -q '"class":"bomb"' <<<"$(ask "dump _level1")" && break
-done
-((try < 10)) || fail "the figure laid no bomb"
-for x in 250 200 150 100 50; do step_to 37 "$x.0" 50.0; done
-step_to 40 50.0 100.0
-sleep 3  # the fuse, the blast and its clips
+for x in 100 150 200 250 300; do step_to "$x.0" 50.0 send "key 39"; done
+give_until "dump _level1" '"class":"bomb"' send "key 32"
+for x in 250 200 150 100 50; do step_to "$x.0" 50.0 send "key 37"; done
+step_to 50.0 100.0 send "key 40"
+# The fuse, the blast and its clips: the bomb goes once its blast has come, and the clips after.
+until_none "dump _level1" '"class":"bomb"' '"class":"poof"'
 dump=$(ask "dump _level1/_playerA")
 grep -q '"x":50.0,"y":100.0}}$' <<<"$dump" || fail "the figure is not where it walked to: ${dump: -120}"
 
 # Level 1 has no walkers: between two ticks of the countdown nothing moves.
 countdown() { ask "dump _level1/countdownTXT" | grep -o '"text":"[^"]*"' | cut -d'"' -f4; }
 number=$(countdown)
-for ((n = 0; n < 40; n++)); do
+xwd -root -silent >"$work/before.xwd"
+for ((n = 0; n < 200; n++)); do
   [[ $(countdown) != "$number" ]] && break
   sleep 0.05
 done
-sleep 0.3  # the tick's frame is presented at the next display frame
-xwd -root -silent >"$work/shown.xwd"
+((n < 200)) || fail "the countdown never ticked from $number"
+# The tick's frame reaches the X server at the next display frame, which no state of the game
+# tells: read the screen until it changes (for a while; a screen that stays fails below).
+for ((n = 0; n < 40; n++)); do
+  xwd -root -silent >"$work/shown.xwd"
+  cmp -s "$work/before.xwd" "$work/shown.xwd" || break
+  sleep 0.05
+done
 send "screenshot $work/state.png"
 await 100 test -s "$work/state.png" || fail "no screenshot"
 read -r differing largest <<<"$(python3 "$box_reader" "$X" "$Y" --like "$work/state.png" <"$work/shown.xwd")"

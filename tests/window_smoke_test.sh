@@ -24,14 +24,12 @@ timeout 5 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 # A player's road: Play, level 1 once its point answers, the banner, one step right.
 at 130 228 click 1   # Play
 until_state "dump _selectLevel" '"tree":{"alpha":1.0,.*"x":0.0,"y":0.0}}$'
-sleep 0.8            # the points answer 3500 ms after the opening
-at 180 425 click 1   # point 1
-until_state "dump _level1/_medievalBanner" '"tree"'
+game_wait 500        # the points answer 3500 ms after the opening, which was 3 s ago or more
+give_until "dump _level1/_medievalBanner" '"tree"' at 180 425 click 1  # point 1
 at 360 200 click 1   # the level's banner
 until_state "dump _level1/_playerA" '"visible":true,"x":50.0,"y":50.0}}$'
-sleep 0.2
-xdotool key Right
-sleep 0.6
+step_to 100.0 50.0 xdotool key Right
+game_wait 200        # a second step, were the one key taken twice, would be under way by now
 
 dump=$(ask "dump _level1/_playerA")
 grep -q '"tree"' <<<"$dump" || fail "the clicks did not start level 1: $dump"

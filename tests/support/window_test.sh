@@ -104,11 +104,24 @@ ask() {
 # Waits (up to 20 s of real time: the first frames rasterise all the art, slowly under the
 # sanitizers) until the answer to command $1 matches $2.
 until_state() {
-  for ((n = 0; n < 100; n++)); do
+  for ((n = 0; n < 200; n++)); do
     grep -q -- "$2" <<<"$(ask "$1")" && return 0
-    sleep 0.2
+    sleep 0.1
   done
   fail "never saw $2 in the answer to $1"
+}
+
+# Waits as until_state does until the answer to command $1 holds none of the patterns after it.
+until_none() {
+  local answer pattern
+  for ((n = 0; n < 200; n++)); do
+    answer=$(ask "$1")
+    for pattern in "${@:2}"; do
+      grep -q -- "$pattern" <<<"$answer" && { sleep 0.1; continue 2; }
+    done
+    return 0
+  done
+  fail "the answer to $1 kept holding ${*:2}"
 }
 
 # Taps PATH until the answer to DUMP holds PATTERN: for a button that answers only after a
@@ -122,14 +135,78 @@ tap_until() {
   fail "tapping $1 never gave $3 in the answer to $2"
 }
 
+# The game's clock (the "t" of a dump): it runs with the frames the game has drawn, which on a
+# loaded machine fall behind the wall clock. The title lives as long as the game: a cheap dump.
+clock_of() { grep -o '"t":[0-9]*' <<<"$1" | head -n 1 | cut -d: -f2; }  # of dump $1
+game_time() { clock_of "$(ask "dump _coperta/playbtn")"; }
+# Waits until the game's clock stands at $1 ms or later (up to 60 s of real time).
+until_time() {
+  local now
+  for ((n = 0; n < 600; n++)); do
+    now=$(game_time)
+    ((now >= $1)) && return 0
+    sleep 0.1
+  done
+  fail "the game's clock stands at $now, never reaching $1"
+}
+# Waits until $1 ms of the game's clock have run from now.
+game_wait() { until_time $(($(game_time) + $1)); }
+
+# Gives an input by the command that follows until the answer to DUMP ($1) holds PATTERN ($2):
+# for a key or click that a game still busy with something else may let pass. It gives it again
+# only when 600 ms of the game's clock have run with no sign of it: by then the game has read
+# the input, so none is taken twice.
+give_until() {
+  local dump="$1" pattern="$2" answer sent
+  shift 2
+  for ((try = 0; try < 10; try++)); do
+    sent=$(game_time)
+    "$@"
+    for ((n = 0; n < 200; n++)); do
+      answer=$(ask "$dump")
+      grep -q -- "$pattern" <<<"$answer" && return 0
+      (($(game_time) >= sent + 600)) && break
+      sleep 0.05
+    done
+  done
+  fail "$* never gave $pattern in the answer to $dump"
+}
+
+# Where the figure stands: the last position of its dump ($1, else a new one) is its own.
+figure() { grep -o '"x":[-0-9.]*,"y":[-0-9.]*}}$' <<<"${1:-$(ask "dump _level1/_playerA")}"; }
+# Sends a key by the command that follows until the figure stands at $1, $2. A key that lands
+# while a step still holds the figure is lost (a step holds it 400 ms of the game's clock), so
+# this waits for the state, and sends again only when the figure has not set off in 600 ms of
+# the game's clock: by then the game has read the key, so no key is ever taken twice.
+step_to() {
+  local want="\"x\":$1,\"y\":$2}}" dump from now sent
+  shift 2
+  for ((try = 0; try < 10; try++)); do
+    dump=$(ask "dump _level1/_playerA")
+    from=$(figure "$dump")
+    sent=$(clock_of "$dump")
+    "$@"
+    for ((n = 0; n < 200; n++)); do
+      dump=$(ask "dump _level1/_playerA")
+      now=$(figure "$dump")
+      [[ $now == "$want" ]] && return 0
+      [[ $now == "$from" ]] && (($(clock_of "$dump") >= sent + 600)) && break
+      sleep 0.05
+    done
+  done
+  fail "the figure never reached $want (it stands at $now)"
+}
+
 # To a running level 1 through the driver's taps, each screen awaited.
 enter_level1() {
   until_state "dump _coperta" '"tree"'
   send "tap _coperta/playbtn"
+  local opened
+  opened=$(game_time)  # the opening ran at the tap, before this dump
   until_state "dump _selectLevel/point1" '"visible":true'
-  sleep 3.6  # the points answer 3500 ms after the opening
+  until_time $((opened + 3500))  # the points answer 3500 ms after the opening
   tap_until _selectLevel/point1 "dump _level1/_medievalBanner" '"tree"'
-  sleep 3.1
+  until_state "dump _level1" '"tree":{"alpha":1.0,'  # the level's 3 s fade-in
   tap_until _level1/_medievalBanner "dump _level1" '"countdown_timer":true'
 }
 
