@@ -20,10 +20,18 @@ async function main() {
     // The network as the browser saw it, the service worker's requests included.
     const requests = [];
     const pending = [];
+    const unmeasured = [];
+    // The response and its sizes are asked for at once: a service worker's request can no longer be
+    // asked about once that worker has closed, which it may do as soon as its copy is made.
     context.on('requestfinished', (req) => pending.push((async () => {
-      const res = await req.response();
+      let res, sizes;
+      try {
+        [res, sizes] = await Promise.all([req.response(), req.sizes()]);
+      } catch (e) {
+        unmeasured.push(`${new URL(req.url()).pathname} (${e.message})`);
+        return;
+      }
       if (!res) return;
-      const sizes = await req.sizes();
       requests.push({path: new URL(req.url()).pathname, status: res.status(), worker: !!req.serviceWorker(),
         coding: res.headers()['content-encoding'] || 'none', body: sizes.responseBodySize,
         headers: sizes.responseHeadersSize, fromCache: res.fromServiceWorker()});
@@ -50,6 +58,7 @@ async function main() {
       return names;
     });
     await Promise.all(pending);
+    if (unmeasured.length) throw new Error(`requests not measured: ${unmeasured.join(', ')}`);
     console.log(JSON.stringify({requests, cached}));
   } finally {
     await browser.close();
