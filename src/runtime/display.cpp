@@ -159,37 +159,6 @@ void DisplayObject::prepare(Renderer& renderer, const Transform& t) const {
     if (c->visible && c->alpha > 0) c->prepare(renderer, t.then(c->x, c->y, c->scaleX, c->scaleY));
 }
 
-TapListener::TapListener(TapListener&& other) noexcept
-    : object_(std::move(other.object_)), id_(other.id_), kind_(other.kind_) {
-  other.id_ = 0;
-}
-
-TapListener& TapListener::operator=(TapListener&& other) noexcept {
-  if (this == &other) return *this;
-  reset();
-  object_ = std::move(other.object_);
-  id_ = other.id_;
-  kind_ = other.kind_;
-  other.id_ = 0;
-  return *this;
-}
-
-void TapListener::reset() {
-  if (auto o = object_.lock()) o->dropListener(id_);
-  object_.reset();
-  id_ = 0;
-}
-
-bool TapListener::armed() const {
-  const auto o = object_.lock();
-  return o && o->holdsListener(id_);
-}
-
-DisplayObject* TapListener::object() const {
-  const auto o = object_.lock();
-  return o && o->holdsListener(id_) ? o.get() : nullptr;
-}
-
 TapListener DisplayObject::listen(TapKind kind, std::weak_ptr<const void> owner, bool owned,
                                   TapHandler handler) {
   const std::uint64_t id = nextListenerId_++;

@@ -20,6 +20,7 @@
 #include "assets.h"
 #include "backend.h"
 #include "geometry.h"
+#include "listener_handle.h"
 
 namespace rt {
 
@@ -36,29 +37,18 @@ struct TapEvent {
 
 using TapHandler = std::function<void(const TapEvent&)>;
 
-// A tap listener armed on a display object, held by whoever armed it: it is heard while this
-// handle holds it. Moving the handle hands the listener on; resetting or destroying it disarms
-// the listener. It may outlive its object, and is then simply not armed.
-class TapListener {
+// A tap listener armed on a display object (listener_handle.h).
+class TapListener : public ListenerHandle<DisplayObject> {
  public:
   TapListener() = default;
-  TapListener(TapListener&& other) noexcept;
-  TapListener& operator=(TapListener&& other) noexcept;
-  ~TapListener() { reset(); }
-  // Disarms the listener; nothing when it is not armed.
-  void reset();
-  bool armed() const;
-  explicit operator bool() const { return armed(); }
   // The object it is armed on; null when it is not armed.
-  DisplayObject* object() const;
+  DisplayObject* object() const { return holder(); }
   TapKind kind() const { return kind_; }
 
  private:
   friend class DisplayObject;
   TapListener(std::weak_ptr<DisplayObject> object, std::uint64_t id, TapKind kind)
-      : object_(std::move(object)), id_(id), kind_(kind) {}
-  std::weak_ptr<DisplayObject> object_;
-  std::uint64_t id_ = 0;
+      : ListenerHandle(std::move(object), id), kind_(kind) {}
   TapKind kind_ = TapKind::Click;
 };
 
@@ -161,7 +151,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 
  private:
   friend class Runtime;
-  friend class TapListener;
+  friend class ListenerHandle<DisplayObject>;
   void notifyStage(bool nowOnStage);
   TapListener listen(TapKind kind, std::weak_ptr<const void> owner, bool owned, TapHandler handler);
   bool holdsListener(std::uint64_t id) const;

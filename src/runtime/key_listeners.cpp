@@ -4,30 +4,6 @@
 
 namespace rt {
 
-KeyListener::KeyListener(KeyListener&& other) noexcept : list_(std::move(other.list_)), id_(other.id_) {
-  other.id_ = 0;
-}
-
-KeyListener& KeyListener::operator=(KeyListener&& other) noexcept {
-  if (this == &other) return *this;
-  reset();
-  list_ = std::move(other.list_);
-  id_ = other.id_;
-  other.id_ = 0;
-  return *this;
-}
-
-void KeyListener::reset() {
-  if (auto list = list_.lock()) list->remove(id_);
-  list_.reset();
-  id_ = 0;
-}
-
-bool KeyListener::armed() const {
-  const auto list = list_.lock();
-  return list && list->holds(id_);
-}
-
 KeyListener KeyListeners::add(std::weak_ptr<const void> owner, std::function<void(int)> fn) {
   const std::uint64_t id = nextId_++;
   (depth_ > 0 ? added_ : slots_).push_back({id, std::move(owner), std::move(fn), true});
@@ -35,7 +11,7 @@ KeyListener KeyListeners::add(std::weak_ptr<const void> owner, std::function<voi
 }
 
 void KeyListeners::arm(KeyListener& listener, std::weak_ptr<const void> owner, std::function<void(int)> fn) {
-  if (listener.list_.lock().get() == this && holds(listener.id_)) return;
+  if (listener.holder() == this) return;
   listener = add(std::move(owner), std::move(fn));
 }
 
@@ -78,13 +54,13 @@ void KeyListeners::clear() {
   added_.clear();
 }
 
-bool KeyListeners::holds(std::uint64_t id) const {
+bool KeyListeners::holdsListener(std::uint64_t id) const {
   auto armed = [id](const Slot& l) { return l.live && l.id == id; };
   return id != 0 && (std::any_of(slots_.begin(), slots_.end(), armed) ||
                      std::any_of(added_.begin(), added_.end(), armed));
 }
 
-void KeyListeners::remove(std::uint64_t id) {
+void KeyListeners::dropListener(std::uint64_t id) {
   if (id == 0) return;
   auto at = [id](const Slot& l) { return l.id == id; };
   if (auto it = std::find_if(added_.begin(), added_.end(), at); it != added_.end()) {

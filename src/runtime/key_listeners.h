@@ -7,29 +7,21 @@
 #include <memory>
 #include <vector>
 
+#include "listener_handle.h"
+
 namespace rt {
 
 class KeyListeners;
 
-// A key-down listener, held by whoever armed it: it is heard while this handle holds it and its
-// owner lives. Moving the handle hands the listener on; resetting or destroying it disarms the
-// listener. It may outlive the runtime, and is then simply not armed.
-class KeyListener {
+// A key-down listener (listener_handle.h), heard while its handle holds it and its owner lives.
+// It may outlive the runtime, and is then simply not armed.
+class KeyListener : public ListenerHandle<KeyListeners> {
  public:
   KeyListener() = default;
-  KeyListener(KeyListener&& other) noexcept;
-  KeyListener& operator=(KeyListener&& other) noexcept;
-  ~KeyListener() { reset(); }
-  // Disarms the listener; nothing when it is not armed.
-  void reset();
-  bool armed() const;
-  explicit operator bool() const { return armed(); }
 
  private:
   friend class KeyListeners;
-  KeyListener(std::weak_ptr<KeyListeners> list, std::uint64_t id) : list_(std::move(list)), id_(id) {}
-  std::weak_ptr<KeyListeners> list_;
-  std::uint64_t id_ = 0;
+  KeyListener(std::weak_ptr<KeyListeners> list, std::uint64_t id) : ListenerHandle(std::move(list), id) {}
 };
 
 // The listeners hear each key in the order they were armed; one armed or disarmed while a key
@@ -47,9 +39,9 @@ class KeyListeners : public std::enable_shared_from_this<KeyListeners> {
   void clear();
 
  private:
-  friend class KeyListener;
-  bool holds(std::uint64_t id) const;
-  void remove(std::uint64_t id);
+  friend class ListenerHandle<KeyListeners>;
+  bool holdsListener(std::uint64_t id) const;
+  void dropListener(std::uint64_t id);
   struct Slot {
     std::uint64_t id;
     std::weak_ptr<const void> owner;
