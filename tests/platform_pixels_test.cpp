@@ -63,18 +63,51 @@ TEST(BlendRows, FullAlphaCopiesNoneKeepsTheGroundAndBetweenIsWithinAStepOfTheMix
   }
 }
 
+TEST(BlendRows, ATranslucentPixelShowsAtItsOwnAlphaTimesThePictures) {
+  // A figure's edge, its shadow, a glow: each pixel at its own alpha, the picture fading or not.
+  struct Case {
+    std::uint32_t src, dst;
+    std::uint8_t alpha;
+  };
+  const Case cases[] = {
+      {0xFFFF0000, 0xFF0000FF, 255},  // opaque, at full alpha: copied
+      {0x00FFFFFF, 0xFF123456, 255},  // a transparent margin: the ground stays
+      {0xFFFFFFFF, 0xFF123456, 0},    // nothing of a picture at alpha 0
+      {0x80FFFFFF, 0xFF000000, 255}, {0x80FFFFFF, 0xFF000000, 128}, {0x52102030, 0xFFF0E0D0, 241},
+      {0xC0808080, 0xFF204060, 200}, {0x01FFFFFF, 0xFF000000, 254}, {0xFE000000, 0xFFFFFFFF, 1},
+  };
+  for (const Case& c : cases) {
+    std::uint32_t out = c.dst;
+    platform::blendRowArgb(&c.src, &out, 1, c.alpha);
+    EXPECT_EQ(out >> 24, 0xFFu);
+    const double a = (c.src >> 24) * c.alpha / (255.0 * 255.0);
+    for (int shift : {16, 8, 0}) {
+      const int s = channel(c.src, shift), d = channel(c.dst, shift);
+      if (a == 1 || a == 0)
+        EXPECT_EQ(channel(out, shift), a == 1 ? s : d)
+            << std::hex << c.src << " at " << std::dec << int{c.alpha};
+      else
+        EXPECT_LE(std::abs(channel(out, shift) - (s * a + d * (1 - a))), 1.0)
+            << std::hex << c.src << " over " << c.dst << " at " << std::dec << int{c.alpha};
+    }
+  }
+}
+
 TEST(BlendRows, OnlyTheRowsOwnPixelsAreWritten) {
   // Long enough for a vectorised loop and a tail.
   const int n = 37;
   std::vector<std::uint16_t> src565(n, 0xFFFF);
   std::vector<std::uint32_t> src888(n, 0x00FFFFFF);
-  std::vector<std::uint32_t> a(n + 3, 0x11223344), b(n + 3, 0x11223344);
+  std::vector<std::uint32_t> srcArgb(n, 0xFFFFFFFF);
+  std::vector<std::uint32_t> a(n + 3, 0x11223344), b(n + 3, 0x11223344), c(n + 3, 0x11223344);
   platform::blendRow565(src565.data(), a.data(), n, 255);
   platform::blendRow888(src888.data(), b.data(), n, 255);
+  platform::blendRowArgb(srcArgb.data(), c.data(), n, 255);
   for (int x = 0; x < n + 3; ++x) {
     const std::uint32_t want = x < n ? 0xFFFFFFFFu : 0x11223344u;
     EXPECT_EQ(a[static_cast<std::size_t>(x)], want) << x;
     EXPECT_EQ(b[static_cast<std::size_t>(x)], want) << x;
+    EXPECT_EQ(c[static_cast<std::size_t>(x)], want) << x;
   }
 }
 

@@ -704,6 +704,41 @@ TEST_F(SdlDrawing, OnASoftwareWindowAFadingPictureBlendsAsSdlWouldAndOnlyWithinI
     }
 }
 
+TEST_F(SdlDrawing, OnASoftwareWindowTranslucentArtBlendsAsSdlWould) {
+  // A figure with soft edges and transparent margins, faded or not: blended into a window's
+  // pixels by the renderer itself, each pixel is what SDL draws on a canvas in memory to within
+  // two steps.
+  DummyWindow w;
+  if (!w.renderer) GTEST_SKIP() << "no dummy window: " << SDL_GetError();
+  platform::SdlRenderer shown(w.renderer, lib());
+  platform::Canvas canvas(lib(), 400, 250);
+  const rt::Color ground{40, 200, 90, 255};
+  for (const double alpha : {1.0, 0.6, 0.2}) {
+    shown.setScale(1, 1);
+    shown.clear(ground);
+    shown.drawImage("dot", {13, 7, 100, 100}, alpha);
+    std::vector<Uint32> px(400 * 250);
+    ASSERT_EQ(SDL_RenderReadPixels(w.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), 400 * 4), 0);
+    shown.present();
+    canvas.setScale(1, 1);
+    canvas.clear(ground);
+    canvas.renderer().drawImage("dot", {13, 7, 100, 100}, alpha);
+    canvas.endFrame();
+    int worst = 0, touched = 0;
+    for (int y = 0; y < 250; ++y)
+      for (int x = 0; x < 400; ++x) {
+        const rt::Color c = canvas.pixel(x, y);
+        const Uint32 p = px[static_cast<std::size_t>(y) * 400 + static_cast<std::size_t>(x)];
+        touched += c.r != ground.r || c.g != ground.g || c.b != ground.b;
+        worst = std::max({worst, std::abs(static_cast<int>((p >> 16) & 0xff) - c.r),
+                          std::abs(static_cast<int>((p >> 8) & 0xff) - c.g),
+                          std::abs(static_cast<int>(p & 0xff) - c.b)});
+      }
+    EXPECT_GT(touched, 1000) << "the dot was drawn at alpha " << alpha;
+    EXPECT_LE(worst, 2) << "alpha " << alpha;
+  }
+}
+
 TEST_F(SdlDrawing, OnceTheScreenStandsStillABigPictureTheLastFrameDidWithoutGoes) {
   // A screen faded away is not drawn in the frames that end the fade, and a still screen draws
   // no frames after them: its picture must not wait for the next change to go.
@@ -726,43 +761,47 @@ TEST_F(SdlDrawing, OnceTheScreenStandsStillABigPictureTheLastFrameDidWithoutGoes
 }
 
 TEST_F(SdlDrawing, WithoutVsyncFramesAreDrawnAheadAndPresentedOnTheirDeadlines) {
-  // However long each frame takes to draw (here 3 to 7 ms, in turn), it goes out on its
-  // deadline, a period after the last one, and shows the game as it is at that moment.
+  // However long each frame takes to draw, short of a period (here 3 to 7 ms in turn, or a
+  // fade's 10 to 14 ms at a big window's size), it goes out on its deadline, a period after the
+  // last one, and shows the game as it is at that moment.
   DummyWindow w;
   if (!w.renderer) GTEST_SKIP() << "no dummy window: " << SDL_GetError();
-  rt::NullAudio audio;
-  rt::NullFiles files;
-  rt::Options o;
-  o.headless = true;
-  o.documents = *root_;
-  rt::Runtime runtime(lib(), o, audio, files);
-  auto root = std::make_shared<rt::DisplayObject>(runtime);
-  auto sprite = std::make_shared<rt::Bitmap>(runtime, "dot", 20, 20);
-  root->addChild(sprite);
-  runtime.setRoot(root);
-  runtime.onEnterFrame(sprite, [&] { sprite->x += 1; });  // something changes every frame
-  platform::SdlRenderer renderer(w.renderer, lib());
-  double t = 1000;
-  int drawn = 0;
-  std::vector<double> presented, shownAt;
-  platform::FrameLoop::Hooks hooks;
-  hooks.clock = [&] { return t; };
-  hooks.drawn = [&] { t += 3 + 2 * (drawn++ % 3); };
-  hooks.waitUntil = [&](double until) {
-    t = std::max(t, until);
-    presented.push_back(t);
-    shownAt.push_back(static_cast<double>(runtime.now()));
-  };
-  platform::FrameLoop loop(runtime, w.window, w.renderer, renderer, t, 60, std::move(hooks));
-  for (int i = 0; i < 40; ++i) {
-    t = std::max(t, loop.wakeAt());
-    loop.frame(t);
-  }
-  ASSERT_EQ(presented.size(), 40u);
-  for (std::size_t i = 12; i < presented.size(); ++i) {
-    EXPECT_NEAR(presented[i] - presented[i - 1], 1000.0 / 60, 1.0) << "frame " << i;
-    // The game's clock at that moment (it steps in whole milliseconds).
-    EXPECT_NEAR(shownAt[i] - shownAt[i - 1], presented[i] - presented[i - 1], 1.0) << "frame " << i;
+  for (const double shortest : {3.0, 10.0}) {
+    SCOPED_TRACE("draws from " + std::to_string(shortest) + " ms");
+    rt::NullAudio audio;
+    rt::NullFiles files;
+    rt::Options o;
+    o.headless = true;
+    o.documents = *root_;
+    rt::Runtime runtime(lib(), o, audio, files);
+    auto root = std::make_shared<rt::DisplayObject>(runtime);
+    auto sprite = std::make_shared<rt::Bitmap>(runtime, "dot", 20, 20);
+    root->addChild(sprite);
+    runtime.setRoot(root);
+    runtime.onEnterFrame(sprite, [&] { sprite->x += 1; });  // something changes every frame
+    platform::SdlRenderer renderer(w.renderer, lib());
+    double t = 1000;
+    int drawn = 0;
+    std::vector<double> presented, shownAt;
+    platform::FrameLoop::Hooks hooks;
+    hooks.clock = [&] { return t; };
+    hooks.drawn = [&] { t += shortest + 2 * (drawn++ % 3); };
+    hooks.waitUntil = [&](double until) {
+      t = std::max(t, until);
+      presented.push_back(t);
+      shownAt.push_back(static_cast<double>(runtime.now()));
+    };
+    platform::FrameLoop loop(runtime, w.window, w.renderer, renderer, t, 60, std::move(hooks));
+    for (int i = 0; i < 40; ++i) {
+      t = std::max(t, loop.wakeAt());
+      loop.frame(t);
+    }
+    ASSERT_EQ(presented.size(), 40u);
+    for (std::size_t i = 12; i < presented.size(); ++i) {
+      EXPECT_NEAR(presented[i] - presented[i - 1], 1000.0 / 60, 1.0) << "frame " << i;
+      // The game's clock at that moment (it steps in whole milliseconds).
+      EXPECT_NEAR(shownAt[i] - shownAt[i - 1], presented[i] - presented[i - 1], 1.0) << "frame " << i;
+    }
   }
 }
 

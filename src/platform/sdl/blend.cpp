@@ -31,4 +31,20 @@ void blendRow888(const std::uint32_t* __restrict src, std::uint32_t* __restrict 
   }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void blendRowArgb(const std::uint32_t* __restrict src, std::uint32_t* __restrict dst, int n, std::uint8_t alpha) {
+  for (int x = 0; x < n; ++x) {
+    const std::uint32_t s = src[x], d = dst[x];
+    // The pixel's alpha times the picture's, over 255 and rounded; so is each channel's mix.
+    const std::uint32_t t = (s >> 24) * alpha + 128, a = (t + (t >> 8)) >> 8, b = 255 - a;
+    const std::uint32_t rb = (s & 0xff00ffu) * a + (d & 0xff00ffu) * b + 0x800080u;
+    const std::uint32_t g = (s & 0xff00u) * a + (d & 0xff00u) * b + 0x8000u;
+    const std::uint32_t rbOut = ((rb + ((rb >> 8) & 0xff00ffu)) >> 8) & 0xff00ffu;
+    const std::uint32_t gOut = ((g + ((g >> 8) & 0xff00u)) >> 8) & 0xff00u;
+    dst[x] = 0xff000000u | rbOut | gOut;
+  }
+}
+
 }  // namespace platform

@@ -1,7 +1,7 @@
 #pragma once
 
-// Rows of an opaque picture blended over a software window's 32-bit pixels at an alpha, within
-// one step of SDL's own blend: SDL's generic path for this is several times slower, and a
+// Rows of a picture blended over a software window's 32-bit pixels at an alpha, within one or
+// two steps of SDL's own blend: SDL's paths for this are several to ten times slower, and a
 // fade's whole cost on such a window is here.
 
 #include <cstdint>
@@ -15,5 +15,8 @@ void blendRow565(const std::uint16_t* __restrict src, std::uint32_t* __restrict 
 // The same for 32-bit pixels whose alpha byte is unused.
 void blendRow888(const std::uint32_t* __restrict src, std::uint32_t* __restrict dst, int n,
                  std::uint8_t alpha);
+// ARGB8888 pixels, each at its own alpha (not premultiplied) times `alpha`.
+void blendRowArgb(const std::uint32_t* __restrict src, std::uint32_t* __restrict dst, int n,
+                  std::uint8_t alpha);
 
 }  // namespace platform

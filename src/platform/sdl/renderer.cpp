@@ -249,19 +249,21 @@ void SdlRenderer::drawImage(const std::string& name, const rt::Rect& dest, doubl
   }
   if (c->part.w > 0) r = c->partOf(r);
   flushClear();
-  if (c->opaque && blendOpaque(*c, r, a)) return;
+  if (blendInto(*c, r, a)) return;
   SDL_RenderCopyF(renderer_, c->texture.get(), nullptr, &r);
 }
 
-bool SdlRenderer::blendOpaque(const CachedTexture& c, const SDL_FRect& r, std::uint8_t a) {
+bool SdlRenderer::blendInto(const CachedTexture& c, const SDL_FRect& r, std::uint8_t a) {
   // SDL blends a 16-bit picture at an alpha through its generic path, a dozen nanoseconds a
   // pixel (a screen fading in over another at 2560 x 1440 took 50 ms a frame), and copies one
-  // through a table. Drawn 1:1 into a software window's own pixels, both are done here.
+  // through a table; a translucent one takes 4 ns a pixel, and 6 at an alpha (a fade's tiles
+  // and figures). Drawn 1:1 into a software window's own pixels, all are done here.
   Uint32 format = 0;
   int access = 0, tw = 0, th = 0;
-  if (!keeps_ || drawingLayer_ >= 0 || c.part.w > 0 || SDL_GetRenderTarget(renderer_) != nullptr ||
+  if (!keeps_ || drawingLayer_ >= 0 || SDL_GetRenderTarget(renderer_) != nullptr ||
       SDL_QueryTexture(c.texture.get(), &format, &access, &tw, &th) != 0 ||
-      (format != SDL_PIXELFORMAT_RGB565 && format != SDL_PIXELFORMAT_RGB888) ||
+      (c.opaque ? format != SDL_PIXELFORMAT_RGB565 && format != SDL_PIXELFORMAT_RGB888
+                : format != SDL_PIXELFORMAT_ARGB8888) ||
       access != SDL_TEXTUREACCESS_STREAMING || static_cast<int>(r.w) != tw || static_cast<int>(r.h) != th)
     return false;
   SDL_Window* window = SDL_RenderGetWindow(renderer_);
@@ -296,8 +298,10 @@ bool SdlRenderer::blendOpaque(const CachedTexture& c, const SDL_FRect& r, std::u
                 part.x;
     if (format == SDL_PIXELFORMAT_RGB565)
       blendRow565(reinterpret_cast<const std::uint16_t*>(row) + (part.x - dest.x), dst, part.w, a);
-    else
+    else if (format == SDL_PIXELFORMAT_RGB888)
       blendRow888(reinterpret_cast<const std::uint32_t*>(row) + (part.x - dest.x), dst, part.w, a);
+    else
+      blendRowArgb(reinterpret_cast<const std::uint32_t*>(row) + (part.x - dest.x), dst, part.w, a);
   }
   if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
   SDL_UnlockTexture(c.texture.get());

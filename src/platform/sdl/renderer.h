@@ -99,9 +99,9 @@ class SdlRenderer final : public rt::Renderer {
   // Back to the part being drawn (or none) after drawing that clipped to something else.
   void restoreClip();
   void flushClear();
-  // An opaque picture blended at `a` into a software window's pixels, 1:1 at `r`; false
-  // when this one cannot be (SDL then draws it).
-  bool blendOpaque(const CachedTexture& c, const SDL_FRect& r, std::uint8_t a);
+  // A picture blended at `a` into a software window's pixels, 1:1 at `r`; false when this one
+  // cannot be (SDL then draws it).
+  bool blendInto(const CachedTexture& c, const SDL_FRect& r, std::uint8_t a);
   static int watch(void* self, SDL_Event* event);
 
   // Art made into textures (renderer_art.cpp).

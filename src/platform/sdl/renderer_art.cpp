@@ -70,9 +70,10 @@ TexturePtr SdlRenderer::bandedImage(const std::string& svg, int w, int h, bool& 
       format = !opaque  ? Uint32{SDL_PIXELFORMAT_ARGB8888}
                : keeps_ ? Uint32{SDL_PIXELFORMAT_RGB565}
                         : opaqueFormat();
-      // Streaming, on a software window, is the same memory with its pixels open to a fade's blend.
-      const int access =
-          format == SDL_PIXELFORMAT_RGB565 ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
+      // Streaming, on a software window, is the same memory with its pixels open to blendInto().
+      const int access = format == SDL_PIXELFORMAT_RGB565 || (keeps_ && format == SDL_PIXELFORMAT_ARGB8888)
+                             ? SDL_TEXTUREACCESS_STREAMING
+                             : SDL_TEXTUREACCESS_STATIC;
       texture.reset(SDL_CreateTexture(renderer_, format, access, w, h));
       if (!texture) return nullptr;
       if (restart) {  // the bands made so far are made again, with alpha
@@ -159,6 +160,19 @@ CachedTexture* SdlRenderer::image(const std::string& name, int w, int h, bool tr
 }
 
 TexturePtr SdlRenderer::wholeTexture(SDL_Surface* s) {
+  if (keeps_) {
+    // On a software window, ARGB8888 and streaming: the same memory, open to blendInto().
+    TexturePtr t(
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, s->w, s->h));
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (t && SDL_LockTexture(t.get(), nullptr, &pixels, &pitch) == 0) {
+      const int ok = SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch,
+                                       SDL_PIXELFORMAT_ARGB8888, pixels, pitch);
+      SDL_UnlockTexture(t.get());
+      if (ok == 0) return t;
+    }
+  }
   return TexturePtr(SDL_CreateTextureFromSurface(renderer_, s));
 }
 
@@ -191,7 +205,7 @@ Uint32 SdlRenderer::opaqueFormat() {
 
 TexturePtr SdlRenderer::opaqueTexture(const void* argb, int w, int h, int pitch) {
   const Uint32 format = opaqueFormat();
-  // On a software window streaming is the same memory, with its pixels open to blendOpaque().
+  // On a software window streaming is the same memory, with its pixels open to blendInto().
   TexturePtr t(SDL_CreateTexture(renderer_, format,
                                  keeps_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w, h));
   if (!t) return t;
