@@ -259,6 +259,26 @@ TEST_F(Drawing, WhatLiesBeneathAnOpaquePictureIsLeftOutUntilItComesOut) {
   EXPECT_EQ(std::count(glass.begin(), glass.end(), "image opaque_bg"), 1);
 }
 
+TEST_F(Drawing, ABigPictureMostlyBeneathOpaqueOnesIsDrawnOnlyWhereItShows) {
+  // A screen's backdrop under a board that hides all of it but a side strip: only the strip is
+  // drawn (to the stage's edge, and past it as far as drawing may reach).
+  auto backdrop = std::make_shared<rt::Bitmap>(rt, "backdrop", 800, 500);
+  root->addChild(backdrop);
+  auto board = std::make_shared<rt::Bitmap>(rt, "opaque board", 700, 500);
+  root->addChild(board);
+  EXPECT_EQ(frame(), (Calls{"within 700..800", "image backdrop", "image opaque board"}));
+  // Faded, the board hides nothing: the backdrop is drawn all over, beneath the board as a
+  // cross-fade shows it. A small picture so covered is drawn whole (its parts would cost more
+  // than they save).
+  board->alpha = 0.5;
+  EXPECT_EQ(frame(), (Calls{"within 0..700", "image backdrop", "within 700..800", "image backdrop",
+                            "image opaque board"}));
+  board->alpha = 1;
+  backdrop->width = 760;
+  backdrop->height = 60;
+  EXPECT_EQ(frame(), (Calls{"image backdrop", "image opaque board"}));
+}
+
 TEST_F(Drawing, ARendererThatKeepsItsPictureGetsOnlyWhatChanged) {
   out.keeps = true;
   auto walker = add("walker", 100, 100, false);

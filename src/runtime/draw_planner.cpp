@@ -13,6 +13,10 @@ namespace {
 
 constexpr std::uint64_t kBasis = 0xcbf29ce484222325ULL;
 constexpr std::size_t kMaxDamage = 12;
+// A call covering at least this share of the stage is drawn only where covers leave it shown,
+// in at most kMaxPieces parts.
+constexpr double kBigShare = 0.125;
+constexpr std::size_t kMaxPieces = 8;
 const std::string kNoText;
 const Rect kStage{0, 0, Runtime::kDesignWidth, Runtime::kDesignHeight};
 static_assert(DrawPlanner::kCellsX * DrawPlanner::kCell == Runtime::kDesignWidth &&
@@ -243,6 +247,31 @@ void DrawPlanner::split(Call& call, int coverGroup, double coveredAlpha) {
   call.pieces = static_cast<int>(parts_.size()) - call.firstPiece;
 }
 
+void DrawPlanner::showOnlyUncovered(Call& call) {
+  // A screen's background beneath a board that hides most of it (the title's, under a level
+  // whose side panel lets it show through) is drawn only where it shows: in a whole frame at
+  // 2560 x 1440 that is 3 of its 3.7 million pixels saved. Only opaque covers at full alpha
+  // count, since whatever lies beneath the call stays hidden by them too.
+  const Rect shown = onStage(call.area);
+  const double whole = shown.w * shown.h;
+  if (whole < kBigShare * kStage.w * kStage.h) return;
+  pieces_.assign(1, shown);
+  for (const Cover& c : covers_) {
+    if (!c.global || !c.area.overlaps(shown)) continue;
+    split_.clear();
+    for (const Rect& p : pieces_) subtract(p, c.area, split_);
+    pieces_.swap(split_);
+    if (pieces_.size() > 4 * kMaxPieces) return;  // too torn to be worth it
+  }
+  join(pieces_);
+  double left = 0;
+  for (const Rect& p : pieces_) left += p.w * p.h;
+  if (pieces_.empty() || pieces_.size() > kMaxPieces || left > 0.75 * whole) return;
+  call.firstPiece = static_cast<int>(parts_.size());
+  for (const Rect& p : pieces_) parts_.push_back({p, call.shownAlpha});
+  call.pieces = static_cast<int>(pieces_.size());
+}
+
 void DrawPlanner::addCover(const Rect& area, int coverGroup, double shownAlpha) {
   const Rect shown = onStage(area);
   if (shown.w <= 0 || shown.h <= 0) return;
@@ -323,6 +352,7 @@ bool DrawPlanner::prepare(Renderer& target) {
       run.hidden = false;
     }
     call.hidden = covered(call.area, call.group);
+    if (!call.hidden && call.pieces == 0) showOnlyUncovered(call);
     // Whole and opaque at its group's alpha, a picture may hide what lies beneath it.
     if (call.hidden || call.image < 0 || call.inGroup < 1 || call.area.w <= 0 || call.area.h <= 0 ||
         !target.imageOpaque(artNames_[static_cast<std::size_t>(call.image)], call.area))

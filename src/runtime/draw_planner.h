@@ -128,6 +128,9 @@ class DrawPlanner final : public Renderer {
   // Splits a call beneath a fading group that covers some of it: the part it covers is shown
   // at `coveredAlpha`, the rest as it is.
   void split(Call& call, int group, double coveredAlpha);
+  // Marks a big call that opaque pictures over it hide in part to be drawn in the parts they
+  // leave shown.
+  void showOnlyUncovered(Call& call);
   template <class Draw>
   void route(Draw&& draw);
   void addCover(const Rect& area, int group, double shownAlpha);
