@@ -248,8 +248,8 @@ void DrawPlanner::split(Call& call, int coverGroup, double coveredAlpha) {
 }
 
 void DrawPlanner::showOnlyUncovered(Call& call) {
-  // A screen's background beneath a board that hides most of it (the title's, under a level
-  // whose side panel lets it show through) is drawn only where it shows: in a whole frame at
+  // A backdrop beneath a board that hides most of it (the main screen's, under a level whose
+  // side panel lets it show through) is drawn only where it shows: in a whole frame at
   // 2560 x 1440 that is 3 of its 3.7 million pixels saved. Only opaque covers at full alpha
   // count, since whatever lies beneath the call stays hidden by them too.
   const Rect shown = onStage(call.area);
