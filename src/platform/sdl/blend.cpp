@@ -4,37 +4,47 @@ namespace platform {
 
 // Built for AVX2 too, where the processor has it: three times as fast.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
-__attribute__((target_clones("avx2", "default")))
+#define GRAVOK_ROW_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define GRAVOK_ROW_CLONES
 #endif
-void blendRow565(const std::uint16_t* __restrict src, std::uint32_t* __restrict dst, int n, std::uint8_t alpha) {
+
+namespace {
+
+// An opaque pixel over another at a / 256 (b = 256 - a), each channel rounded.
+inline std::uint32_t over256(std::uint32_t s, std::uint32_t d, std::uint32_t a, std::uint32_t b) {
+  const std::uint32_t rb = (((s & 0xff00ffu) * a + (d & 0xff00ffu) * b + 0x800080u) >> 8) & 0xff00ffu;
+  const std::uint32_t g = (((s & 0xff00u) * a + (d & 0xff00u) * b + 0x8000u) >> 8) & 0xff00u;
+  return 0xff000000u | rb | g;
+}
+
+}  // namespace
+
+GRAVOK_ROW_CLONES
+void blendRow565(const std::uint16_t* __restrict src, std::uint32_t* __restrict dst, int n,
+                 std::uint8_t alpha) {
   const std::uint32_t a = alpha + (alpha >> 7u), b = 256 - a;  // over 256, so 255 is all of it
   for (int x = 0; x < n; ++x) {
     const std::uint32_t p = src[x], d = dst[x];
     const std::uint32_t s = ((p & 0xf800u) << 8) | ((p & 0xe000u) << 3) | ((p & 0x07e0u) << 5) |
                             ((p & 0x0600u) >> 1) | ((p & 0x001fu) << 3) | ((p & 0x001cu) >> 2);
-    const std::uint32_t rb = (((s & 0xff00ffu) * a + (d & 0xff00ffu) * b + 0x800080u) >> 8) & 0xff00ffu;
-    const std::uint32_t g = (((s & 0xff00u) * a + (d & 0xff00u) * b + 0x8000u) >> 8) & 0xff00u;
-    dst[x] = 0xff000000u | rb | g;
+    dst[x] = over256(s, d, a, b);
   }
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void blendRow888(const std::uint32_t* __restrict src, std::uint32_t* __restrict dst, int n, std::uint8_t alpha) {
+GRAVOK_ROW_CLONES
+void blendRow888(const std::uint32_t* __restrict src, std::uint32_t* __restrict dst, int n,
+                 std::uint8_t alpha) {
   const std::uint32_t a = alpha + (alpha >> 7u), b = 256 - a;
   for (int x = 0; x < n; ++x) {
     const std::uint32_t s = src[x], d = dst[x];
-    const std::uint32_t rb = (((s & 0xff00ffu) * a + (d & 0xff00ffu) * b + 0x800080u) >> 8) & 0xff00ffu;
-    const std::uint32_t g = (((s & 0xff00u) * a + (d & 0xff00u) * b + 0x8000u) >> 8) & 0xff00u;
-    dst[x] = 0xff000000u | rb | g;
+    dst[x] = over256(s, d, a, b);
   }
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void blendRowArgb(const std::uint32_t* __restrict src, std::uint32_t* __restrict dst, int n, std::uint8_t alpha) {
+GRAVOK_ROW_CLONES
+void blendRowArgb(const std::uint32_t* __restrict src, std::uint32_t* __restrict dst, int n,
+                  std::uint8_t alpha) {
   for (int x = 0; x < n; ++x) {
     const std::uint32_t s = src[x], d = dst[x];
     // The pixel's alpha times the picture's, over 255 and rounded; so is each channel's mix.
