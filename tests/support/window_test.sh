@@ -59,7 +59,10 @@ if [[ -z "${DISPLAY:-}" ]]; then
   # -displayfd lets the server take the first free display number itself: no race with
   # another server starting at the same time.
   # The sourcing script may set `screen` (WxH); the game opens at 80% of it, at 8:5.
-  Xvfb -displayfd 3 -screen 0 "${screen:-1280x800}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  # -noreset: an X server resets when its last client leaves, and refuses clients meanwhile; the
+  # game would find no display just after the check below left.
+  Xvfb -displayfd 3 -noreset -screen 0 "${screen:-1280x800}x24" -nolisten tcp 3>"$work/display" \
+    2>"$work/xvfb.log" &
   xvfb=$!
   await 100 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=":$(head -n 1 "$work/display")"
