@@ -600,6 +600,21 @@ TEST_F(SdlDrawing, ArtWithTransparentMarginsDrawsTheSameFromThePartThatShows) {
 
 // A software renderer into a window of SDL's dummy video driver (which, unlike the offscreen
 // one, loads no OpenGL): what a machine without a GPU draws with.
+// A headless runtime over the tests' assets, its documents folder `documents`.
+struct HeadlessRuntime {
+  HeadlessRuntime(const rt::AssetLibrary& assets, const fs::path& documents)
+      : runtime(assets, options(documents), audio, files) {}
+  static rt::Options options(const fs::path& documents) {
+    rt::Options o;
+    o.headless = true;
+    o.documents = documents;
+    return o;
+  }
+  rt::NullAudio audio;
+  rt::NullFiles files;
+  rt::Runtime runtime;
+};
+
 struct DummyWindow {
   DummyWindow() {
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -768,12 +783,8 @@ TEST_F(SdlDrawing, WithoutVsyncFramesAreDrawnAheadAndPresentedOnTheirDeadlines) 
   if (!w.renderer) GTEST_SKIP() << "no dummy window: " << SDL_GetError();
   for (const double shortest : {3.0, 10.0}) {
     SCOPED_TRACE("draws from " + std::to_string(shortest) + " ms");
-    rt::NullAudio audio;
-    rt::NullFiles files;
-    rt::Options o;
-    o.headless = true;
-    o.documents = *root_;
-    rt::Runtime runtime(lib(), o, audio, files);
+    HeadlessRuntime headless(lib(), *root_);
+    rt::Runtime& runtime = headless.runtime;
     auto root = std::make_shared<rt::DisplayObject>(runtime);
     auto sprite = std::make_shared<rt::Bitmap>(runtime, "dot", 20, 20);
     root->addChild(sprite);
@@ -806,12 +817,8 @@ TEST_F(SdlDrawing, WithoutVsyncFramesAreDrawnAheadAndPresentedOnTheirDeadlines) 
 }
 
 TEST_F(SdlDrawing, ScreenshotShowsTheStageAndLeavesTheWindowsFramesAlone) {
-  rt::NullAudio audio;
-  rt::NullFiles files;
-  rt::Options o;
-  o.headless = true;
-  o.documents = *root_;
-  rt::Runtime runtime(lib(), o, audio, files);
+  HeadlessRuntime headless(lib(), *root_);
+  rt::Runtime& runtime = headless.runtime;
   auto root = std::make_shared<rt::DisplayObject>(runtime);
   root->addChild(std::make_shared<rt::Bitmap>(runtime, "red", 400, 250));
   runtime.setRoot(root);
@@ -857,12 +864,8 @@ TEST_F(SdlDrawing, AScreenshotIsWrittenAsARegularFileOnly) {
       {"a folder", [](const fs::path& at, const fs::path&) { fs::create_directory(at); }, false},
       {"a device", [](const fs::path& at, const fs::path&) { fs::create_symlink("/dev/null", at); }, true},
   };
-  rt::NullAudio audio;
-  rt::NullFiles files;
-  rt::Options o;
-  o.headless = true;
-  o.documents = *root_;
-  rt::Runtime runtime(lib(), o, audio, files);
+  HeadlessRuntime headless(lib(), *root_);
+  rt::Runtime& runtime = headless.runtime;
   runtime.setRoot(std::make_shared<rt::DisplayObject>(runtime));
   const fs::path dir = *root_ / "shots";
   for (const Case& c : cases) {
