@@ -816,6 +816,121 @@ TEST_F(SdlDrawing, WithoutVsyncFramesAreDrawnAheadAndPresentedOnTheirDeadlines) 
   }
 }
 
+TEST_F(SdlDrawing, AfterAFrameThatWentOutLateTheNextComesAPeriodAfterIt) {
+  // A screen's first frame makes its pictures (tens of ms at a big window's size). The frame
+  // after it must not follow at once, a few ms later, but a period after it went out: from a
+  // still screen, and among frames on time. Frames all late keep the game's clock with the
+  // wall's instead (no slow motion).
+  DummyWindow w;
+  if (!w.renderer) GTEST_SKIP() << "no dummy window: " << SDL_GetError();
+  struct Case {
+    const char* label;
+    bool fromStill;
+    double slow, rest;  // ms to draw the slow frame, and every other
+  };
+  for (const Case& c : {Case{"from a still screen", true, 40, 3}, Case{"among frames on time", false, 40, 3},
+                        Case{"every frame late", false, 25, 25}}) {
+    SCOPED_TRACE(c.label);
+    HeadlessRuntime headless(lib(), *root_);
+    rt::Runtime& runtime = headless.runtime;
+    auto root = std::make_shared<rt::DisplayObject>(runtime);
+    auto sprite = std::make_shared<rt::Bitmap>(runtime, "dot", 20, 20);
+    root->addChild(sprite);
+    runtime.setRoot(root);
+    platform::SdlRenderer renderer(w.renderer, lib());
+    double t = 1000, drawTime = c.rest;
+    std::vector<double> presented;
+    platform::FrameLoop::Hooks hooks;
+    hooks.clock = [&] { return t; };
+    hooks.drawn = [&] { t += drawTime; };
+    hooks.waitUntil = [&](double until) {
+      t = std::max(t, until);
+      presented.push_back(t);
+    };
+    platform::FrameLoop loop(runtime, w.window, w.renderer, renderer, t, 60, std::move(hooks));
+    auto next = [&] {
+      t = std::max(t, loop.wakeAt());
+      loop.frame(t);
+    };
+    auto move = [&] { runtime.onEnterFrame(sprite, [&] { sprite->x += 1; }); };
+    if (c.fromStill) {
+      loop.frame(t);  // the still screen, then a tap that starts something
+      t += 2000;
+      move();
+      loop.touched(t);
+    } else {
+      move();
+      for (int i = 0; i < 20; ++i) next();
+    }
+    const std::size_t slowAt = presented.size();
+    const double wallBefore = t;
+    const rt::Ms gameBefore = runtime.now();
+    drawTime = c.slow;
+    next();
+    drawTime = c.rest;
+    for (int i = 0; i < 20; ++i) next();
+    ASSERT_EQ(presented.size(), slowAt + 21);
+    if (c.slow == c.rest) {
+      EXPECT_NEAR(static_cast<double>(runtime.now() - gameBefore), t - wallBefore, 30);
+      continue;
+    }
+    for (std::size_t i = slowAt + 1; i < presented.size(); ++i)
+      EXPECT_NEAR(presented[i] - presented[i - 1], 1000.0 / 60, 1.0) << "frame " << i - slowAt << " after";
+  }
+}
+
+TEST_F(SdlDrawing, PicturesKeptReadyAreMadeOnlyOnAStillScreenAndThenOutlastIt) {
+  // A screen stowed off the stage, kept ready: its big picture is made once the screen in front
+  // has stood still, never while it animates, and is there when the screen comes in.
+  DummyWindow w;
+  if (!w.renderer) GTEST_SKIP() << "no dummy window: " << SDL_GetError();
+  HeadlessRuntime headless(lib(), *root_);
+  rt::Runtime& runtime = headless.runtime;
+  auto root = std::make_shared<rt::DisplayObject>(runtime);
+  auto front = std::make_shared<rt::Bitmap>(runtime, "dot", 20, 20);
+  auto coming = std::make_shared<rt::Bitmap>(runtime, "red", 800, 500);
+  coming->y = -500;
+  root->addChild(coming);
+  root->addChild(front);
+  runtime.setRoot(root);
+  runtime.keepReady(coming, true);
+  platform::SdlRenderer renderer(w.renderer, lib());
+  double t = 1000;
+  platform::FrameLoop loop(runtime, w.window, w.renderer, renderer, t, 60);
+  auto run = [&](double ms) {
+    for (const double end = t + ms; t < end; t += 5) {
+      if (t >= loop.wakeAt()) loop.frame(t);
+      if (loop.makeReady(t)) return true;
+    }
+    return false;
+  };
+  std::shared_ptr<int> mover;  // while held, the screen in front moves
+  auto animate = [&](bool on) {
+    mover = on ? std::make_shared<int>() : nullptr;
+    if (on) runtime.onEnterFrame(mover, [&] { front->x += 1; });
+  };
+  animate(true);
+  EXPECT_FALSE(run(1000)) << "made while the screen in front animates";
+  animate(false);
+  EXPECT_TRUE(run(1000)) << "never made on the still screen";
+  EXPECT_EQ(renderer.imageRasterisations(), 2u);
+  EXPECT_FALSE(run(1000)) << "made again";
+  // The screen in front moves on for a while, then the one kept ready comes in: no picture is
+  // made for it then.
+  animate(true);
+  run(2000);
+  coming->y = 0;
+  run(100);
+  EXPECT_EQ(renderer.imageRasterisations(), 2u);
+  // Let go of, it is made again when it next comes in.
+  runtime.keepReady(coming, false);
+  coming->y = -500;
+  run(2000);
+  coming->y = 0;
+  run(100);
+  EXPECT_EQ(renderer.imageRasterisations(), 3u);
+}
+
 TEST_F(SdlDrawing, ScreenshotShowsTheStageAndLeavesTheWindowsFramesAlone) {
   HeadlessRuntime headless(lib(), *root_);
   rt::Runtime& runtime = headless.runtime;

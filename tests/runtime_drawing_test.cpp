@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -80,13 +81,18 @@ class Recorder final : public rt::Renderer {
   }
   bool keepsPicture() const override { return keeps; }
   std::vector<std::string> prepared;  // "NAME x,y wxh": art asked to be made ahead
+  std::set<std::string> lacking;      // art it holds no picture of, until asked to make it
   void prepareImage(const std::string& image, const rt::Rect& d) override {
+    lacking.erase(image);
     prepared.push_back(image + " " + std::to_string(static_cast<int>(d.x)) + "," +
                        std::to_string(static_cast<int>(d.y)) + " " + std::to_string(static_cast<int>(d.w)) +
                        "x" + std::to_string(static_cast<int>(d.h)));
   }
   std::vector<std::string> kept;  // art told as still shown after a frame drawn in parts
-  void keepImage(const std::string& image, const rt::Rect&) override { kept.push_back(image); }
+  bool keepImage(const std::string& image, const rt::Rect&) override {
+    kept.push_back(image);
+    return lacking.count(image) == 0;
+  }
   rt::Rect clipTo(const rt::Rect* area) override {
     if (area)
       calls.push_back("clip " + std::to_string(static_cast<int>(area->x)) + "," +
@@ -548,6 +554,40 @@ TEST_F(Drawing, APlayingClipsNextStepHasThePicturesItBringsOnMadeAhead) {
   clip->visible = true;
   EXPECT_EQ(aheadOf(2, [&] { clip->stop(); }), Calls{}) << "a stopped clip";
   EXPECT_EQ(aheadOf(2, [&] { root->removeChild(clip.get()); }), Calls{}) << "a clip off the screen";
+}
+
+TEST_F(Drawing, AScreenKeptReadyHasItsPicturesMadeOneAtATimeWhereItStands) {
+  // Stowed above the stage, faded out and hidden: what it would draw where it stands, shown.
+  auto screen = std::make_shared<rt::DisplayObject>(rt);
+  screen->y = -500;
+  screen->alpha = 0;
+  screen->visible = false;
+  auto bg = std::make_shared<rt::Bitmap>(rt, "bg", 800, 500);
+  auto button = std::make_shared<rt::Bitmap>(rt, "button", 40, 20);
+  button->x = 10;
+  auto hidden = std::make_shared<rt::Bitmap>(rt, "hidden", 40, 20);
+  hidden->visible = false;
+  for (const auto& o : {bg, button, hidden}) screen->addChild(o);
+  root->addChild(screen);
+  rt.keepReady(screen, true);
+  out.lacking = {"bg", "button", "hidden"};
+
+  rt.prepareAhead(out);
+  EXPECT_EQ(out.prepared, Calls{}) << "only kept between frames, never made";
+  EXPECT_EQ(out.kept, (Calls{"bg", "button"}));
+  EXPECT_TRUE(rt.makeReady(out));
+  EXPECT_TRUE(rt.makeReady(out));
+  EXPECT_FALSE(rt.makeReady(out)) << "all it shows is made";
+  EXPECT_EQ(out.prepared, (Calls{"bg 0,-500 800x500", "button 10,-500 40x20"}));
+
+  out.lacking = {"bg"};
+  out.prepared.clear();
+  root->removeChild(screen.get());
+  EXPECT_FALSE(rt.makeReady(out)) << "a screen out of the tree";
+  root->addChild(screen);
+  rt.keepReady(screen, false);
+  EXPECT_FALSE(rt.makeReady(out)) << "a screen let go of";
+  EXPECT_EQ(out.prepared, Calls{});
 }
 
 struct Redraw : Drawing {

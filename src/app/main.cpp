@@ -143,6 +143,8 @@ void main::setinit() {
 
   addChild(_selectLevel);
   _selectLevel->y = kStowed;
+  // It comes in with a fade over the title (and, kept ready again as a level ends, over it).
+  rt_.keepReady(_selectLevel, true);
   // Each point answers a tap as itself: its name tells the level.
   for (int k = 1; k <= kPointCount; ++k)
     if (auto* p = _selectLevel->getChildByName("point" + std::to_string(k))) p->mouseChildren = false;
@@ -219,7 +221,13 @@ void main::playSelectLevel() {
   _selectLevel->y = 0;
   _selectLevel->alpha = 0;
   rt_.tween(_selectLevel, kFade, {{rt::TweenProp::Alpha, 1}});
+  // A level shows the face beneath the screens at its side from its fade's first frame.
+  rt_.keepReady(backdrop(), true);
   checkWhichLevelisDisponible();
+}
+
+std::shared_ptr<const rt::DisplayObject> main::backdrop() const {
+  return children().empty() ? nullptr : children().front();
 }
 
 void main::aboutFading(bool fading) {
@@ -303,6 +311,7 @@ void main::returnToMainMenu() {
     if (auto s = screen.lock()) s->y = kStowed;
   });
   rt_.tween(_coperta, kFade, {{rt::TweenProp::Alpha, 1}});
+  rt_.keepReady(backdrop(), false);  // the title hides it
   armTitleButtons();
 }
 
@@ -317,6 +326,8 @@ void main::playLevel(const rt::TapEvent& e) {
   });
   disarmPoints();
   if (soundFxBoolean) _clickSound.play();
+  // Beneath a level its pictures would only add to the level's own, until the level ends.
+  rt_.keepReady(_selectLevel, false);
 
   auto level = std::make_shared<LevelController>(rt_, k);
   if (level->name.empty()) level->name = "_level" + std::to_string(k);

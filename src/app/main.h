@@ -75,6 +75,8 @@ class main : public rt::Clip {
   void init() override;
 
  private:
+  // The face beneath the screens: the first thing drawn.
+  std::shared_ptr<const rt::DisplayObject> backdrop() const;
   void setinit();
   void startADS();
   void setupPerspective();

@@ -477,6 +477,8 @@ void LevelController::goToSlectLevelandRemoveThisLevel() {
 
   if (_playerAFINISH)
     if (game::main* m = shell()) m->writeProgress(row.unlockValue);
+  // The level select fades in over the level once its ending has been shown a while.
+  if (game::main* m = shell()) runtime().keepReady(m->_selectLevel, true);
 
   runtime().after(self, kLeaveDelayMs, [self] {
     auto lc = std::static_pointer_cast<LevelController>(self.lock());

@@ -118,10 +118,13 @@ class Renderer {
     return false;
   }
   // After a frame drawn in parts: art still shown, outside the parts, at `dest`. What the
-  // renderer keeps of it must stay, as though it had been drawn again.
-  virtual void keepImage(const std::string& image, const Rect& dest) {
+  // renderer keeps of it must stay, as though it had been drawn again. Also art kept ready,
+  // shown or not (Runtime::keepReady). False when the renderer holds no picture of it that
+  // prepareImage() would make.
+  virtual bool keepImage(const std::string& image, const Rect& dest) {
     (void)image;
     (void)dest;
+    return true;
   }
   // Whether the output still shows the last frame drawn through this renderer, as it was:
   // nothing since resized, rescaled, exposed or lost. Then a frame of the same drawing calls

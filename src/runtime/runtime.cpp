@@ -134,9 +134,58 @@ void Runtime::stepClips() {
   }
 }
 
+namespace {
+
+// What a walk of prepare() asks for, sent on as a renderer's keepImage(); with `make`, the first
+// picture it does not hold is made.
+class Readying final : public Renderer {
+ public:
+  Readying(Renderer& target, bool make) : target_(target), make_(make) {}
+  bool made() const { return made_; }
+
+  void prepareImage(const std::string& image, const Rect& dest) override {
+    if (target_.keepImage(image, dest) || !make_ || made_) return;
+    target_.prepareImage(image, dest);
+    made_ = true;
+  }
+  void drawImage(const std::string&, const Rect&, double) override {}
+  void drawText(const TextDraw&) override {}
+  void fillRect(const Rect&, Color, double) override {}
+  void drawMesh(const std::string&, double, double, const std::vector<MeshVertex>&, const std::vector<int>&,
+                double) override {}
+
+ private:
+  Renderer& target_;
+  const bool make_;
+  bool made_ = false;
+};
+
+void walkReady(const std::vector<std::weak_ptr<const DisplayObject>>& ready, Renderer& renderer) {
+  for (const auto& w : ready)
+    if (const auto o = w.lock(); o && o->onStage()) o->prepare(renderer, o->globalTransform());
+}
+
+}  // namespace
+
 void Runtime::prepareAhead(Renderer& renderer) const {
   for (const Clip* clip : playingClips_)
     if (clip->isPlaying() && clip->onStage() && clip->reallyVisible()) clip->prepareNextFrame(renderer);
+  Readying keep(renderer, false);
+  walkReady(ready_, keep);
+}
+
+void Runtime::keepReady(const std::shared_ptr<const DisplayObject>& o, bool ready) {
+  std::erase_if(ready_, [&](const std::weak_ptr<const DisplayObject>& w) {
+    const auto held = w.lock();
+    return !held || held == o;
+  });
+  if (ready && o) ready_.push_back(o);
+}
+
+bool Runtime::makeReady(Renderer& renderer) const {
+  Readying make(renderer, true);
+  walkReady(ready_, make);
+  return make.made();
 }
 
 void Runtime::runFrame() {

@@ -154,7 +154,15 @@ class Runtime {
   bool render(Renderer& renderer);
   // Between frames: asks `renderer` to make ahead the pictures that the next timeline steps of
   // the clips playing on the screen bring on (an animation's next picture, a blast's).
+  // The pictures kept ready (keepReady) are counted as used, so that none is dropped.
   void prepareAhead(Renderer& renderer) const;
+  // A screen that will come in with a fade (or a backdrop that one will show through) has the
+  // pictures of its subtree made while the screen is still and kept while `o` stays in the
+  // tree, shown or not: otherwise the fade's first frame makes them, tens of milliseconds late.
+  // The pictures are those `o` would draw where it stands, visible and at full alpha itself.
+  void keepReady(const std::shared_ptr<const DisplayObject>& o, bool ready);
+  // Makes one picture of those kept ready that `renderer` lacks; false when it lacks none.
+  bool makeReady(Renderer& renderer) const;
   // The whole frame, whatever the renderer showed before, and without touching what render()
   // remembers of its renderer: for screenshots and for checking what a window shows.
   void renderWhole(Renderer& renderer);
@@ -226,6 +234,7 @@ class Runtime {
   // the last frame: no frame looks at the others.
   std::uint64_t nextClipSeq_ = 1;
   std::vector<Clip*> playingClips_;
+  std::vector<std::weak_ptr<const DisplayObject>> ready_;  // keepReady's, in the order asked
   std::vector<Clip*> leftClips_;
   // Plans each frame's drawing (draw_planner.h); kept to reuse its storage.
   std::unique_ptr<DrawPlanner> layers_;

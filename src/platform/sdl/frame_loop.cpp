@@ -205,8 +205,23 @@ void FrameLoop::frame(double now) {
   if (rt_.exitRequested()) return;
   lastFrame_ = at;
   owed_ = false;
+  const std::uint64_t before = presented_;
   show(at);
-  if (fromStill && rt_.animating()) clock_.align(at + period_, rt_.nextDue());
+  const bool shown = ahead && presented_ != before;
+  // A frame that went out late, after frames on time (a new screen's first, which makes its
+  // pictures), is followed a whole period later rather than at once, as a frame from a still
+  // screen is: the game's clock gives up that much. Frames late one after another catch up.
+  const bool late = shown && wentOut_ > at + kLateMs;
+  const bool restart = fromStill || (late && !lastLate_);
+  if (shown) lastLate_ = late;
+  if (!restart) return;
+  if (shown) lastFrame_ = wentOut_;
+  if (rt_.animating()) clock_.align(lastFrame_ + period_, rt_.nextDue());
+}
+
+bool FrameLoop::makeReady(double now) {
+  if (paused_ || rt_.exitRequested() || !settled_ || deadline() - now < kReadyRoomMs) return false;
+  return rt_.makeReady(renderer_);
 }
 
 void FrameLoop::show(double now) {
@@ -225,6 +240,7 @@ void FrameLoop::show(double now) {
       drawTimes_[static_cast<std::size_t>(drawn_++ % kDrawTimes)] = hooks_.clock() - began;
       lead_ = std::min(period_ - 1, *std::max_element(drawTimes_.begin(), drawTimes_.end()) + 1);
       hooks_.waitUntil(now);
+      wentOut_ = hooks_.clock();
     }
     renderer_.present();
     ++presented_;

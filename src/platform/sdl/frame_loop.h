@@ -8,7 +8,8 @@
 // Pacing: while anything animates, frames fall due at absolute deadlines, one logic step
 // (1/60 s) apart, counted from a fixed origin rather than from the end of the last frame's
 // work, so the work of a frame never delays the next. Input is handled the moment it comes;
-// from a still screen it is shown at once, and the deadlines start again from that frame.
+// from a still screen it is shown at once, and the deadlines start again from when that frame
+// went out. So they do after a frame that went out late among frames on time.
 // With nothing scheduled the loop has no deadline at all: it sleeps until an event.
 
 #include <SDL.h>
@@ -75,6 +76,11 @@ class FrameLoop {
   // Once nothing has been drawn for this long, the renderer lets go of what the last frame did
   // without.
   static constexpr double kSettleMs = 250;
+  // Pictures kept ready are made only when nothing falls due for this long: a screen's picture
+  // at 2560 x 1440 takes about this much.
+  static constexpr double kReadyRoomMs = 100;
+  // A frame drawn ahead that goes out later than this after its deadline is late.
+  static constexpr double kLateMs = 1;
 
   struct Hooks {
     // A key-down that belongs to the window (full screen): true when taken, so it never
@@ -117,6 +123,11 @@ class FrameLoop {
   // taken to draw, where frames are presented on their deadlines.
   double wakeAt() const { return deadline() - lead_; }
 
+  // While the screen has stood still a while and nothing falls due soon: makes one picture of
+  // those the game keeps ready (rt::Runtime::keepReady), so that the fade that brings them in
+  // is not late. True when one was made: the caller looks at its events, then asks again.
+  bool makeReady(double now);
+
   bool paused() const { return paused_; }
   double period() const { return period_; }
   std::uint64_t framesPresented() const { return presented_; }
@@ -137,8 +148,12 @@ class FrameLoop {
   FrameClock clock_;
   Visibility visibility_;
   double period_;
-  double lastFrame_;  // the deadline of the last frame (when it began, where it was not drawn ahead)
-  double lead_ = 0;   // how far ahead of its deadline a frame is begun
+  // The deadline of the last frame: when it began where it was not drawn ahead; when it went
+  // out, where it came from a still screen or went out late among frames on time.
+  double lastFrame_;
+  double lead_ = 0;        // how far ahead of its deadline a frame is begun
+  double wentOut_ = 0;     // when the last frame drawn ahead was presented
+  bool lastLate_ = false;  // it went out later than its deadline
   static constexpr int kDrawTimes = 16;
   std::array<double, kDrawTimes> drawTimes_{};  // of the last frames drawn, ms
   int drawn_ = 0;

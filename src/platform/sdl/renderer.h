@@ -76,7 +76,7 @@ class SdlRenderer final : public rt::Renderer {
   // event since can have taken it.
   bool showsLastFrame() const override;
   bool clipCall(const rt::Rect* within) override;
-  void keepImage(const std::string& image, const rt::Rect& dest) override;
+  bool keepImage(const std::string& image, const rt::Rect& dest) override;
   void beginFrame() override { clear(); }
 
   // Cache sizes, for tests and for keeping an eye on memory.

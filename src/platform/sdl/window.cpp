@@ -328,7 +328,8 @@ int runWindow(rt::Runtime& rt, const rt::AssetLibrary& assets, const WindowConfi
   };
 
   for (;;) {
-    double until = loop.wakeAt();
+    // A still screen's spare time makes the pictures kept ready, one between looks at the events.
+    double until = loop.makeReady(realMs()) ? realMs() : loop.wakeAt();
     if (reader && (!reader->queue().empty() || reader->queue().drained()))
       until = std::min(until, scriptResumeAt);
     SDL_Event e;

@@ -40,7 +40,10 @@ struct WebWindow {
     // An animation frame comes about once a display period: whatever falls due before the
     // next one is shown in this one.
     const double now = emscripten_get_now(), due = loop->deadline();
-    if (due < now + loop->period()) loop->frame(std::max(now, due));
+    if (due < now + loop->period())
+      loop->frame(std::max(now, due));
+    else
+      loop->makeReady(now);  // a still screen's spare time: one picture kept ready per animation frame
     if (rt.exitRequested()) {
       emscripten_cancel_main_loop();
       if (cfg.afterStep) cfg.afterStep();
