@@ -7,10 +7,10 @@ namespace platform {
 
 namespace {
 
-// A big picture is rasterised this many pixels at a time, in no more than so many bands (each
-// band parses the art again: at a big window's size the bands grow instead).
-constexpr std::uint64_t kBandPixels = 32 * 1024;
-constexpr int kMaxBands = 16;
+// A big picture is rasterised in bands of at most this many pixels (a megabyte), and otherwise
+// in as few as there are threads for: each band parses the art again, which for a window's
+// background costs as much as rasterising a hundred thousand of its pixels.
+constexpr std::uint64_t kMaxBandPixels = 256 * 1024;
 
 // How many bands of a big picture are rasterised at once.
 int rasterThreads() {
@@ -52,15 +52,18 @@ SurfacePtr rasteriseSvg(const std::string& svg, int w, int h) {
   return surface;
 }
 
-int bandRows(int w, int h) {
+int bandRows(int w, int h, int threads) {
   // A band's raster is all the memory a picture costs beyond its own while it is made: a
   // screen's whole raster and its copy would be two more of a screen's pictures at once.
-  return std::max(
-      {1, static_cast<int>(kBandPixels / static_cast<std::uint64_t>(w)), (h + kMaxBands - 1) / kMaxBands});
+  const std::uint64_t pixels =
+      static_cast<std::uint64_t>(std::max(w, 1)) * static_cast<std::uint64_t>(std::max(h, 1));
+  const std::uint64_t bands = std::max<std::uint64_t>(static_cast<std::uint64_t>(std::max(threads, 1)),
+                                                      (pixels + kMaxBandPixels - 1) / kMaxBandPixels);
+  return std::max(1, static_cast<int>((static_cast<std::uint64_t>(h) + bands - 1) / bands));
 }
 
 SvgBands::SvgBands(const std::string& svg, const SvgRoot& root, int w, int h)
-    : svg_(svg), root_(root), w_(w), h_(h), rows_(bandRows(w, h)), together_(rasterThreads()) {}
+    : svg_(svg), root_(root), w_(w), h_(h), together_(rasterThreads()), rows_(bandRows(w, h, together_)) {}
 
 SurfacePtr SvgBands::raster(int r0, int n) const {
   const std::string band = svgBand(svg_, root_, w_, h_, r0, n);

@@ -20,8 +20,8 @@ namespace platform {
 // null when the loader cannot make it.
 SurfacePtr rasteriseSvg(const std::string& svg, int w, int h);
 
-// How many rows each band of a w x h picture holds.
-int bandRows(int w, int h);
+// How many rows each band of a w x h picture holds, made `threads` at a time.
+int bandRows(int w, int h, int threads);
 
 // The bands of a w x h picture, in order from the top, rasterised a few ahead on threads of
 // their own where there are cores for them.
@@ -44,7 +44,7 @@ class SvgBands {
 
   const std::string& svg_;
   const SvgRoot root_;
-  const int w_, h_, rows_, together_;
+  const int w_, h_, together_, rows_;
   std::deque<std::future<SurfacePtr>> coming_;
   int asked_ = 0;  // the first row of the band to be asked for next
 };
