@@ -615,6 +615,18 @@ struct HeadlessRuntime {
   rt::Runtime runtime;
 };
 
+// A headless runtime whose stage holds one small picture.
+struct OneSprite {
+  OneSprite(const rt::AssetLibrary& assets, const fs::path& documents) : headless(assets, documents) {
+    root->addChild(sprite);
+    runtime.setRoot(root);
+  }
+  HeadlessRuntime headless;
+  rt::Runtime& runtime = headless.runtime;
+  std::shared_ptr<rt::DisplayObject> root = std::make_shared<rt::DisplayObject>(runtime);
+  std::shared_ptr<rt::Bitmap> sprite = std::make_shared<rt::Bitmap>(runtime, "dot", 20, 20);
+};
+
 struct DummyWindow {
   DummyWindow() {
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -783,12 +795,9 @@ TEST_F(SdlDrawing, WithoutVsyncFramesAreDrawnAheadAndPresentedOnTheirDeadlines) 
   if (!w.renderer) GTEST_SKIP() << "no dummy window: " << SDL_GetError();
   for (const double shortest : {3.0, 10.0}) {
     SCOPED_TRACE("draws from " + std::to_string(shortest) + " ms");
-    HeadlessRuntime headless(lib(), *root_);
-    rt::Runtime& runtime = headless.runtime;
-    auto root = std::make_shared<rt::DisplayObject>(runtime);
-    auto sprite = std::make_shared<rt::Bitmap>(runtime, "dot", 20, 20);
-    root->addChild(sprite);
-    runtime.setRoot(root);
+    OneSprite scene(lib(), *root_);
+    rt::Runtime& runtime = scene.runtime;
+    const std::shared_ptr<rt::Bitmap>& sprite = scene.sprite;
     runtime.onEnterFrame(sprite, [&] { sprite->x += 1; });  // something changes every frame
     platform::SdlRenderer renderer(w.renderer, lib());
     double t = 1000;
@@ -831,12 +840,9 @@ TEST_F(SdlDrawing, AfterAFrameThatWentOutLateTheNextComesAPeriodAfterIt) {
   for (const Case& c : {Case{"from a still screen", true, 40, 3}, Case{"among frames on time", false, 40, 3},
                         Case{"every frame late", false, 25, 25}}) {
     SCOPED_TRACE(c.label);
-    HeadlessRuntime headless(lib(), *root_);
-    rt::Runtime& runtime = headless.runtime;
-    auto root = std::make_shared<rt::DisplayObject>(runtime);
-    auto sprite = std::make_shared<rt::Bitmap>(runtime, "dot", 20, 20);
-    root->addChild(sprite);
-    runtime.setRoot(root);
+    OneSprite scene(lib(), *root_);
+    rt::Runtime& runtime = scene.runtime;
+    const std::shared_ptr<rt::Bitmap>& sprite = scene.sprite;
     platform::SdlRenderer renderer(w.renderer, lib());
     double t = 1000, drawTime = c.rest;
     std::vector<double> presented;
