@@ -96,25 +96,25 @@ TEST(SvgText, ABandIsTheArtWithItsRootSizedToTheBandsRows) {
       << band;
 }
 
-TEST(SvgBands, AsManyBandsAsThreadsAndMoreOnlyWhereOneWouldPassAMegabyte) {
+TEST(SvgBands, AsManyBandsAsThreadsAndMoreOnlyWhereOneWouldPassHalfAMegabyte) {
   // Each band parses the art again: no more of them than the threads and the bound ask for.
   struct Case {
     int w, h, threads, rows;
   };
   const Case cases[] = {
-      {800, 500, 4, 125},    // a band a thread
-      {800, 500, 1, 250},    // a page without workers: two bands of a megabyte or less
-      {2560, 1440, 4, 96},   // fifteen bands, each short of a megabyte
-      {1920, 1080, 4, 135},  // eight
-      {40000, 1, 4, 1},      // never less than a row
-      {300000, 10, 4, 1},    // a row wider than the bound is still one band
+      {800, 500, 4, 125},   // a band a thread
+      {800, 500, 1, 125},   // a page without workers: as few as the bound allows
+      {2560, 1440, 4, 50},  // 29 bands, each short of half a megabyte
+      {1920, 1080, 4, 68},  // 16
+      {40000, 1, 4, 1},     // never less than a row
+      {300000, 10, 4, 1},   // a row wider than the bound is still one band
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + ", " + std::to_string(c.threads));
     const int rows = platform::bandRows(c.w, c.h, c.threads);
     EXPECT_EQ(rows, c.rows);
     if (rows > 1) {
-      EXPECT_LE(static_cast<long>(c.w) * rows, 256L * 1024);
+      EXPECT_LE(static_cast<long>(c.w) * rows, 128L * 1024);
     }
   }
 }

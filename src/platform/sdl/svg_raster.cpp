@@ -7,10 +7,11 @@ namespace platform {
 
 namespace {
 
-// A big picture is rasterised in bands of at most this many pixels (a megabyte), and otherwise
-// in as few as there are threads for: each band parses the art again, which for a window's
-// background costs as much as rasterising a hundred thousand of its pixels.
-constexpr std::uint64_t kMaxBandPixels = 256 * 1024;
+// A big picture is rasterised in bands of at most this many pixels (half a megabyte: they are
+// all it costs beyond its own picture while it is made), and otherwise in as few as there are
+// threads for: each band parses the art again, which for a window's background costs as much
+// as rasterising a hundred thousand of its pixels.
+constexpr std::uint64_t kMaxBandPixels = 128 * 1024;
 
 // How many bands of a big picture are rasterised at once.
 int rasterThreads() {
