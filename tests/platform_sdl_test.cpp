@@ -26,6 +26,7 @@
 #include "platform/sdl/frame_loop.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/screenshot.h"
+#include "platform/sdl/svg_raster.h"
 #include "platform/sdl/window.h"
 #include "runtime/display.h"
 #include "runtime/runtime.h"
@@ -509,13 +510,26 @@ TEST_F(SdlDrawing, ABigPictureOutOfTheFramesGoesSoonerThanSmallOnes) {
 TEST_F(SdlDrawing, ArtIsOpaqueOnlyWhereItCoversWholePixels) {
   platform::Canvas canvas(lib(), 200, 200);
   rt::Renderer& r = canvas.renderer();
+  // Asked of art not made yet, the answer waits for no raster: the picture is begun beside the
+  // frame's others (where there are threads for it) and hides nothing until it is made.
+  const bool waits = platform::rasterThreads() <= 1;
+  EXPECT_EQ(r.imageOpaque("red", {0, 0, 100, 100}), waits);
+  EXPECT_EQ(r.imageOpaque("red", {0, 0, 100, 100}), waits);  // still in the making
+  r.drawImage("red", {0, 0, 100, 100}, 1);                   // made as it is drawn
   EXPECT_TRUE(r.imageOpaque("red", {0, 0, 100, 100}));
+  EXPECT_EQ(canvas.stats().imageRasterisations, 1u);
+  for (const char* art : {"half", "broken"}) r.prepareImage(art, {0, 0, 100, 100});
   EXPECT_FALSE(r.imageOpaque("half", {0, 0, 100, 100}));   // half of it is transparent
   EXPECT_FALSE(r.imageOpaque("red", {0.5, 0, 100, 100}));  // its edge pixels are blended
   EXPECT_FALSE(r.imageOpaque("broken", {0, 0, 100, 100}));
   canvas.setScale(1.5, 1.5);
+  // Begun and not drawn, it is made as the frame is shown: nothing stays in the making.
+  EXPECT_EQ(r.imageOpaque("red", {0, 0, 100, 100}), waits);
+  canvas.endFrame();
+  EXPECT_EQ(canvas.stats().cachedImages, 4u);
   EXPECT_TRUE(r.imageOpaque("red", {0, 0, 100, 100}));
   EXPECT_FALSE(r.imageOpaque("red", {1, 1, 100, 100}));  // 1.5 px: between two pixels
+  EXPECT_EQ(canvas.stats().imageRasterisations, 4u);
 }
 
 // The picture the loader makes of `art` whole, at `w` pixels wide.

@@ -75,6 +75,10 @@ class Recorder final : public rt::Renderer {
     return static_cast<std::size_t>(slot) < layers.size() && layers[static_cast<std::size_t>(slot)].kept &&
            layers[static_cast<std::size_t>(slot)].version == version;
   }
+  void comingMesh(const std::string& image, double w, double h) override {
+    asked.push_back("mesh " + image + " " + std::to_string(static_cast<int>(w)) + "x" +
+                    std::to_string(static_cast<int>(h)));
+  }
   bool imageOpaque(const std::string& image, const rt::Rect&) override {
     asked.push_back(image);
     return opaqueArt && image.rfind("opaque", 0) == 0;
@@ -263,6 +267,34 @@ TEST_F(Drawing, WhatLiesBeneathAnOpaquePictureIsLeftOutUntilItComesOut) {
   add("sprite2", 20, 20, false);
   const Calls glass = frame();
   EXPECT_EQ(std::count(glass.begin(), glass.end(), "image opaque_bg"), 1);
+}
+
+// Its art as one quad over `box`, as a turned picture is drawn.
+class Quad final : public rt::DisplayObject {
+ public:
+  Quad(rt::Runtime& rt, std::string art, rt::Rect box) : DisplayObject(rt), art_(std::move(art)), box_(box) {}
+  rt::Rect contentRect() const override { return box_; }
+  void draw(rt::Renderer& r, const rt::Transform&, double alpha) const override {
+    const auto x0 = static_cast<float>(box_.x), y0 = static_cast<float>(box_.y);
+    const auto x1 = static_cast<float>(box_.right()), y1 = static_cast<float>(box_.bottom());
+    r.drawMesh(art_, box_.w, box_.h, {{x0, y0, 0, 0}, {x1, y0, 1, 0}, {x0, y1, 0, 1}, {x1, y1, 1, 1}},
+               {0, 1, 3, 0, 3, 2}, alpha);
+  }
+
+ private:
+  std::string art_;
+  rt::Rect box_;
+};
+
+TEST_F(Drawing, AMeshThatShowsIsNamedBeforeWhatLiesBeneathItIsAskedAbout) {
+  // So that a renderer may begin its picture while it makes those beneath (which it may need
+  // to make to answer); one hidden beneath an opaque picture is not named.
+  out.keeps = true;
+  root->addChild(std::make_shared<Quad>(rt, "hidden_panel", rt::Rect{0, 0, 100, 100}));
+  add("opaque_bg", 0, 0, false, 400);
+  root->addChild(std::make_shared<Quad>(rt, "panel", rt::Rect{50, 50, 200, 100}));
+  EXPECT_EQ(frame(), (Calls{"image opaque_bg", "mesh panel"}));
+  EXPECT_EQ(out.asked, (std::vector<std::string>{"mesh panel 200x100", "opaque_bg"}));
 }
 
 TEST_F(Drawing, ABigPictureMostlyBeneathOpaqueOnesIsDrawnOnlyWhereItShows) {

@@ -55,6 +55,9 @@ class Renderer {
   // `image` will soon be drawn to fill `dest`: a renderer that keeps pictures may make it now,
   // between frames, so that the frame that shows it first is not late.
   virtual void prepareImage(const std::string& /*image*/, const Rect& /*dest*/) {}
+  // A mesh of `image` at `pixelW` x `pixelH` design pixels is drawn in the frame being
+  // planned: a renderer may begin making its picture beside the frame's others.
+  virtual void comingMesh(const std::string& /*image*/, double /*pixelW*/, double /*pixelH*/) {}
   // Triangles of `image` (indices into vertices, three per triangle). The art is rasterised
   // at `pixelW` x `pixelH` design pixels before mapping.
   virtual void drawMesh(const std::string& image, double pixelW, double pixelH,
@@ -90,7 +93,8 @@ class Renderer {
   // Whether the art `image`, drawn to fill `dest` at full alpha, is opaque all over it: then
   // whatever is drawn before it inside `dest` cannot be seen, and is left out (a screen's
   // background over the one beneath). The renderer may make the picture to find out: it is
-  // asked only of art that is about to be drawn.
+  // asked only of art that is about to be drawn. It may also answer false for a picture it has
+  // only begun making, beside the frame's others: what lies beneath is then drawn too.
   virtual bool imageOpaque(const std::string& image, const Rect& dest) {
     (void)image, (void)dest;
     return false;

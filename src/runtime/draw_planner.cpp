@@ -353,6 +353,9 @@ bool DrawPlanner::prepare(Renderer& target) {
     }
     call.hidden = covered(call.area, call.group);
     if (!call.hidden && call.pieces == 0) showOnlyUncovered(call);
+    // A mesh's picture may be begun now, beside those that the pictures beneath it need made.
+    if (!call.hidden && call.mesh >= 0)
+      target.comingMesh(artNames_[static_cast<std::size_t>(call.mesh)], call.meshW, call.meshH);
     // Whole and opaque at its group's alpha, a picture may hide what lies beneath it.
     if (call.hidden || call.image < 0 || call.inGroup < 1 || call.area.w <= 0 || call.area.h <= 0 ||
         !target.imageOpaque(artNames_[static_cast<std::size_t>(call.image)], call.area))
@@ -524,6 +527,13 @@ void DrawPlanner::drawMesh(const std::string& image, double pixelW, double pixel
   for (const auto& v : vertices) mix(v.x), mix(v.y), mix(v.u), mix(v.v);
   for (int i : indices) mix(i);
   endCall(box, alpha);
+  // Its name, for the renderer to begin its picture early, kept as an image's is.
+  if (names_ == artNames_.size()) artNames_.emplace_back();
+  artNames_[names_].assign(image);
+  Call& call = calls_.back();
+  call.mesh = static_cast<int>(names_++);
+  call.meshW = pixelW;
+  call.meshH = pixelH;
 }
 
 bool DrawPlanner::take(const Rect& area) {

@@ -92,6 +92,8 @@ class DrawPlanner final : public Renderer {
     Rect area;
     int run = -1;    // the layer it belongs to, if any
     int image = -1;  // its art, in artNames_ (a picture may hide what lies beneath)
+    int mesh = -1;   // a mesh's art, in artNames_, and the size it is rasterised at
+    double meshW = 0, meshH = 0;
     int group = 0;
     double alpha = 1;       // as drawn by its object
     double inGroup = 1;     // that over its group's

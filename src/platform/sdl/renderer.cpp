@@ -190,6 +190,12 @@ void SdlRenderer::present() {
     SDL_RenderPresent(renderer_);
   }
   parts_.clear();
+  // What was begun for this frame and not drawn in it (outside the parts drawn) is made now:
+  // nothing stays in the making from one frame to the next.
+  while (!coming_.empty()) {
+    const ImageKey key = coming_.begin()->first;
+    image(std::get<0>(key), std::get<1>(key), std::get<2>(key), std::get<3>(key));
+  }
   // Events arrive only between frames, so a whole frame shown repairs any loss before it.
   if (!partialFrame_) lost_ = false;
   partialFrame_ = false;
@@ -328,9 +334,18 @@ bool SdlRenderer::imageOpaque(const std::string& name, const rt::Rect& dest) {
   const SDL_FRect r = toPixels(dest);
   auto whole = [](float v) { return std::abs(v - std::round(v)) < 1e-3f; };
   if (!whole(r.x) || !whole(r.y) || !whole(r.x + r.w) || !whole(r.y + r.h)) return false;
-  const CachedTexture* c = image(name, pixelSize(dest.w, sx_), pixelSize(dest.h, sy_));
+  const int w = pixelSize(dest.w, sx_), h = pixelSize(dest.h, sy_);
+  const CachedTexture* c = madeImage(name, w, h, true);
+  // A small picture not made yet is begun beside the frame's others: it hides nothing this frame.
+  if (!c && !bigPicture(w, h) && begin(name, w, h, true)) return false;
+  if (!c) c = image(name, w, h);
   return c->texture && c->opaque && c->w == static_cast<int>(std::round(r.w)) &&
          c->h == static_cast<int>(std::round(r.h));
+}
+
+void SdlRenderer::comingMesh(const std::string& name, double pixelW, double pixelH) {
+  const int w = pixelSize(pixelW, sx_), h = pixelSize(pixelH, sy_);
+  if (!madeImage(name, w, h, false)) begin(name, w, h, false);
 }
 
 void SdlRenderer::drawMesh(const std::string& name, double pixelW, double pixelH,

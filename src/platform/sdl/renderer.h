@@ -12,6 +12,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <future>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -19,6 +22,7 @@
 
 #include "platform/sdl/layers.h"
 #include "platform/sdl/sdl_ptrs.h"
+#include "platform/sdl/svg_raster.h"
 #include "platform/sdl/text_raster.h"
 #include "platform/sdl/texture_cache.h"
 #include "runtime/assets.h"
@@ -77,6 +81,7 @@ class SdlRenderer final : public rt::Renderer {
   bool showsLastFrame() const override;
   bool clipCall(const rt::Rect* within) override;
   bool keepImage(const std::string& image, const rt::Rect& dest) override;
+  void comingMesh(const std::string& image, double pixelW, double pixelH) override;
   void beginFrame() override { clear(); }
 
   // Cache sizes, for tests and for keeping an eye on memory.
@@ -92,6 +97,13 @@ class SdlRenderer final : public rt::Renderer {
 
  private:
   using ImageKey = std::tuple<std::string, int, int, bool>;  // name, size, trimmed
+  // A picture being rasterised on other threads: a small one whole, a big one its first bands.
+  // Its text is declared first, so that it outlives the rasters reading it.
+  struct Coming {
+    std::string svg;
+    std::future<SurfacePtr> whole;
+    std::unique_ptr<SvgBands> bands;
+  };
 
   // The frame and the drawing calls (renderer.cpp).
   SDL_FRect toPixels(const rt::Rect& r) const;
@@ -108,10 +120,17 @@ class SdlRenderer final : public rt::Renderer {
   // The art at w x h pixels; unless `trim` is false, its texture may hold only the part of it
   // that shows (CachedTexture::part).
   CachedTexture* image(const std::string& name, int w, int h, bool trim = true);
+  // The art at w x h pixels where it is made already (counted as used), else null.
+  CachedTexture* madeImage(const std::string& name, int w, int h, bool trim);
+  CachedTexture make(const std::string& name, int w, int h, bool trim, Coming* ahead);
   std::optional<std::string> svgSource(const std::string& name) const;
-  // A big picture made a band of rows at a time, straight into its texture; null when the art
-  // cannot be banded (then it is made whole).
-  TexturePtr bandedImage(const std::string& svg, int w, int h, bool& opaque);
+  // A big picture made a band of rows at a time, straight into its texture (from `ahead`, its
+  // bands begun already, when given); null when the art cannot be banded (then it is made whole).
+  TexturePtr bandedImage(const std::string& svg, int w, int h, bool& opaque, SvgBands* ahead);
+  // Begins rasterising the art at w x h on threads of its own, beside the rest of the frame's
+  // pictures; it is made into its texture here when first drawn or asked about, or once the
+  // frame is shown. False where it is not: made already, no threads, or enough in the making.
+  bool begin(const std::string& name, int w, int h, bool trim);
   TexturePtr wholeTexture(SDL_Surface* s);
   // A texture of only the part of `s` that shows (set in `part`; left empty when that is
   // nearly all of it, and the texture holds the whole).
@@ -165,6 +184,9 @@ class SdlRenderer final : public rt::Renderer {
   Uint32 opaqueFormat_ = SDL_PIXELFORMAT_UNKNOWN;
   std::vector<SDL_Vertex> vertices_;  // reused by every mesh
   std::vector<Uint32> pixels_;        // reused when a layer is examined
+  // The pictures begun and not yet made into textures. Last, so that they go first: each waits
+  // for its threads (which hold none of the renderer).
+  std::map<ImageKey, std::unique_ptr<Coming>> coming_;
 };
 
 }  // namespace platform

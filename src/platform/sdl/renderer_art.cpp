@@ -1,8 +1,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <memory>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include "platform/sdl/dither.h"
@@ -48,10 +51,14 @@ std::optional<std::string> SdlRenderer::svgSource(const std::string& name) const
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-TexturePtr SdlRenderer::bandedImage(const std::string& svg, int w, int h, bool& opaque) {
-  const std::optional<SvgRoot> root = bandableRoot(svg);
-  if (!root) return nullptr;
-  SvgBands bands(svg, *root, w, h);
+TexturePtr SdlRenderer::bandedImage(const std::string& svg, int w, int h, bool& opaque, SvgBands* ahead) {
+  std::optional<SvgBands> own;
+  if (!ahead) {
+    const std::optional<SvgRoot> root = bandableRoot(svg);
+    if (!root) return nullptr;
+    own.emplace(svg, *root, w, h);
+  }
+  SvgBands& bands = ahead ? *ahead : *own;
   TexturePtr texture;
   Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
   std::vector<std::uint16_t> dithered;
@@ -104,59 +111,117 @@ TexturePtr SdlRenderer::bandedImage(const std::string& svg, int w, int h, bool& 
   return texture;
 }
 
-CachedTexture* SdlRenderer::image(const std::string& name, int w, int h, bool trim) {
+CachedTexture* SdlRenderer::madeImage(const std::string& name, int w, int h, bool trim) {
   auto key = std::make_tuple(name, w, h, trim);
   CachedTexture* found = images_.find(key);
   // Art already made whole at this size (a mesh's) serves a picture of it as it is: a second
   // raster of the same art would hold its memory twice (the title's panel as it comes to rest).
   if (!found && trim) found = images_.find(std::make_tuple(name, w, h, false));
-  if (!found) {
-    CachedTexture c;
-    c.w = w;
-    c.h = h;
-    ++imageLoads_;
-    const std::optional<std::string> src = svgSource(name);
-    const bool big = bigPicture(w, h);
-    // Making one leaves the loader's many small blocks freed between live ones: the frame ends
-    // by giving back what it can.
-    freedBig_ = freedBig_ || big;
-    // The loader leaks a little on input that is not an SVG at all; such a file is known bad.
-    if (src && src->find("<svg") == std::string::npos) {
-      reportOnce("not an SVG picture: " + assets_.artFile(name).string());
-    } else if (src && big && (c.texture = bandedImage(*src, w, h, c.opaque))) {
-      // A big picture is made a band of rows at a time, straight into its texture.
-    } else if (src) {
-      SurfacePtr surface = rasteriseSvg(*src, w, h);
-      if (surface) {
-        c.opaque = opaqueSurface(surface.get());
-        if (c.opaque) {
-          // In the output's own format an opaque picture is copied row by row, not converted.
-          // The loader's bytes are R, G, B, A: swapped in place they are ARGB8888's, with no
-          // second megabyte for a copy.
-          if (surface->format->format == SDL_PIXELFORMAT_ABGR8888) {
-            swapSurfaceRedBlue(surface.get());
-            c.texture = opaqueTexture(surface->pixels, surface->w, surface->h, surface->pitch);
-            if (!c.texture) swapSurfaceRedBlue(surface.get());  // back to the bytes its format says
-          } else if (SurfacePtr argb{SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0)}) {
-            c.texture = opaqueTexture(argb->pixels, argb->w, argb->h, argb->pitch);
-          }
-        }
-        // Only the part with something to show is kept: the transparent margins of a figure's
-        // frames are a third of their memory.
-        if (!c.texture) c.texture = trim ? shownTexture(surface.get(), c.part) : wholeTexture(surface.get());
-      }
-      if (!c.texture) reportOnce(sdlError("cannot draw art " + assets_.artFile(name).string()));
-    } else {
-      reportOnce("cannot read art " + assets_.artFile(name).string());
-    }
-    if (c.texture) {
-      SDL_SetTextureBlendMode(c.texture.get(), SDL_BLENDMODE_BLEND);
-      SDL_SetTextureScaleMode(c.texture.get(), SDL_ScaleModeLinear);
-    }
-    found = &images_.add(std::move(key), std::move(c));
-  }
-  found->lastUsed = frame_;
+  if (found) found->lastUsed = frame_;
   return found;
+}
+
+CachedTexture* SdlRenderer::image(const std::string& name, int w, int h, bool trim) {
+  if (CachedTexture* found = madeImage(name, w, h, trim)) return found;
+  auto key = std::make_tuple(name, w, h, trim);
+  auto it = coming_.find(key);
+  if (it == coming_.end() && trim) {
+    std::get<3>(key) = false;  // a mesh's whole picture, begun, serves as it would made
+    it = coming_.find(key);
+    if (it == coming_.end()) std::get<3>(key) = true;
+  }
+  std::unique_ptr<Coming> ahead;
+  if (it != coming_.end()) {
+    ahead = std::move(it->second);
+    coming_.erase(it);
+  }
+  CachedTexture& made = images_.add(key, make(name, w, h, std::get<3>(key), ahead.get()));
+  made.lastUsed = frame_;
+  return &made;
+}
+
+bool SdlRenderer::begin(const std::string& name, int w, int h, bool trim) {
+  // The threads of a big picture's bands at most, each a picture small enough to be held whole
+  // while it waits (a tile, a figure's pose), and one big picture: its first bands.
+  const int threads = rasterThreads();
+  if (threads <= 1 || coming_.size() >= static_cast<std::size_t>(4 * threads)) return false;
+  const bool big = bigPicture(w, h);
+  auto key = std::make_tuple(name, w, h, trim);
+  if (coming_.count(key) != 0) return true;
+  if (big &&
+      std::any_of(coming_.begin(), coming_.end(), [](const auto& c) { return c.second->bands != nullptr; }))
+    return false;
+  std::optional<std::string> src = svgSource(name);
+  // What cannot be made is left to image(), which says so.
+  if (!src || src->find("<svg") == std::string::npos) return false;
+  auto c = std::make_unique<Coming>();
+  c->svg = std::move(*src);
+  try {
+    if (big) {
+      const std::optional<SvgRoot> root = bandableRoot(c->svg);
+      if (!root) return false;  // whole, it would hold a big raster while it waits
+      c->bands = std::make_unique<SvgBands>(c->svg, *root, w, h);
+      c->bands->start();
+    } else {
+      c->whole = std::async(std::launch::async, [svg = &c->svg, w, h] { return rasteriseSvg(*svg, w, h); });
+    }
+  } catch (const std::system_error&) {
+    return false;  // no thread to be had: made when drawn, as it would be anyway
+  }
+  ++imageLoads_;
+  coming_.emplace(std::move(key), std::move(c));
+  return true;
+}
+
+CachedTexture SdlRenderer::make(const std::string& name, int w, int h, bool trim, Coming* ahead) {
+  CachedTexture c;
+  c.w = w;
+  c.h = h;
+  std::optional<std::string> read;
+  if (!ahead) {
+    ++imageLoads_;
+    read = svgSource(name);
+  }
+  const std::string* src = ahead ? &ahead->svg : read ? &*read : nullptr;
+  const bool big = bigPicture(w, h);
+  // Making one leaves the loader's many small blocks freed between live ones: the frame ends
+  // by giving back what it can.
+  freedBig_ = freedBig_ || big;
+  // The loader leaks a little on input that is not an SVG at all; such a file is known bad.
+  if (src && src->find("<svg") == std::string::npos) {
+    reportOnce("not an SVG picture: " + assets_.artFile(name).string());
+  } else if (src && big &&
+             (c.texture = bandedImage(*src, w, h, c.opaque, ahead ? ahead->bands.get() : nullptr))) {
+    // A big picture is made a band of rows at a time, straight into its texture.
+  } else if (src) {
+    SurfacePtr surface = ahead && ahead->whole.valid() ? ahead->whole.get() : rasteriseSvg(*src, w, h);
+    if (surface) {
+      c.opaque = opaqueSurface(surface.get());
+      if (c.opaque) {
+        // In the output's own format an opaque picture is copied row by row, not converted.
+        // The loader's bytes are R, G, B, A: swapped in place they are ARGB8888's, with no
+        // second megabyte for a copy.
+        if (surface->format->format == SDL_PIXELFORMAT_ABGR8888) {
+          swapSurfaceRedBlue(surface.get());
+          c.texture = opaqueTexture(surface->pixels, surface->w, surface->h, surface->pitch);
+          if (!c.texture) swapSurfaceRedBlue(surface.get());  // back to the bytes its format says
+        } else if (SurfacePtr argb{SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0)}) {
+          c.texture = opaqueTexture(argb->pixels, argb->w, argb->h, argb->pitch);
+        }
+      }
+      // Only the part with something to show is kept: the transparent margins of a figure's
+      // frames are a third of their memory.
+      if (!c.texture) c.texture = trim ? shownTexture(surface.get(), c.part) : wholeTexture(surface.get());
+    }
+    if (!c.texture) reportOnce(sdlError("cannot draw art " + assets_.artFile(name).string()));
+  } else {
+    reportOnce("cannot read art " + assets_.artFile(name).string());
+  }
+  if (c.texture) {
+    SDL_SetTextureBlendMode(c.texture.get(), SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(c.texture.get(), SDL_ScaleModeLinear);
+  }
+  return c;
 }
 
 TexturePtr SdlRenderer::wholeTexture(SDL_Surface* s) {

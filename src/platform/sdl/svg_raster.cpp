@@ -13,7 +13,8 @@ namespace {
 // as rasterising a hundred thousand of its pixels.
 constexpr std::uint64_t kMaxBandPixels = 128 * 1024;
 
-// How many bands of a big picture are rasterised at once.
+}  // namespace
+
 int rasterThreads() {
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
   return 1;  // a page without workers rasterises on its one thread
@@ -22,6 +23,8 @@ int rasterThreads() {
   return std::clamp(SDL_GetCPUCount() - 1, 1, 4);
 #endif
 }
+
+namespace {
 
 // The loader fits the art inside the size given (0: any), keeping its own proportions.
 SurfacePtr load(const std::string& svg, int w, int h) {
@@ -78,12 +81,22 @@ SurfacePtr SvgBands::band(int r0) {
   // rasterised side by side, so that the frame is late by as little as can be. As many bands
   // in the making as there are threads for them, one more as each is taken.
   if (coming_.empty()) asked_ = r0;
-  for (; static_cast<int>(coming_.size()) < together_ && asked_ < h_; asked_ += rows_)
-    coming_.push_back(
-        std::async(std::launch::async, &SvgBands::raster, this, asked_, std::min(rows_, h_ - asked_)));
+  launch();
   SurfacePtr s = coming_.front().get();
   coming_.pop_front();
   return s;
+}
+
+void SvgBands::start() {
+  if (together_ <= 1 || !coming_.empty()) return;
+  asked_ = 0;
+  launch();
+}
+
+void SvgBands::launch() {
+  for (; static_cast<int>(coming_.size()) < together_ && asked_ < h_; asked_ += rows_)
+    coming_.push_back(
+        std::async(std::launch::async, &SvgBands::raster, this, asked_, std::min(rows_, h_ - asked_)));
 }
 
 }  // namespace platform

@@ -23,6 +23,9 @@ SurfacePtr rasteriseSvg(const std::string& svg, int w, int h);
 // How many rows each band of a w x h picture holds, made `threads` at a time.
 int bandRows(int w, int h, int threads);
 
+// How many rasters are made at once: the bands of a big picture, or pictures side by side.
+int rasterThreads();
+
 // The bands of a w x h picture, in order from the top, rasterised a few ahead on threads of
 // their own where there are cores for them.
 class SvgBands {
@@ -38,9 +41,12 @@ class SvgBands {
   SurfacePtr band(int r0);
   // The bands in the making are dropped: the next one asked for may begin anywhere.
   void restart() { coming_.clear(); }
+  // The first bands begin, ahead of the first band(0).
+  void start();
 
  private:
   SurfacePtr raster(int r0, int n) const;
+  void launch();
 
   const std::string& svg_;
   const SvgRoot root_;
