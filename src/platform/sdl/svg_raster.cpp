@@ -12,9 +12,6 @@ namespace {
 // threads for: each band parses the art again, which for a window's background costs as much
 // as rasterising a hundred thousand of its pixels.
 constexpr std::uint64_t kMaxBandPixels = 128 * 1024;
-// The bands in the making at once hold at most this many pixels (two megabytes): a small
-// window's picture is made on as many threads as there are, a big one's on fewer.
-constexpr std::uint64_t kMaxMakingPixels = 4 * kMaxBandPixels;
 
 }  // namespace
 
@@ -22,8 +19,8 @@ int rasterThreads() {
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
   return 1;  // a page without workers rasterises on its one thread
 #else
-  // Leaves a core to the rest of the system.
-  return std::clamp(SDL_GetCPUCount() - 1, 1, 8);
+  // Leaves a core to the rest of the system; four bands in flight at most, each a band's memory.
+  return std::clamp(SDL_GetCPUCount() - 1, 1, 4);
 #endif
 }
 
@@ -70,14 +67,7 @@ int bandRows(int w, int h, int threads) {
 }
 
 SvgBands::SvgBands(const std::string& svg, const SvgRoot& root, int w, int h)
-    : svg_(svg),
-      root_(root),
-      w_(w),
-      h_(h),
-      rows_(bandRows(w, h, rasterThreads())),
-      together_(static_cast<int>(std::clamp<std::uint64_t>(
-          kMaxMakingPixels / (static_cast<std::uint64_t>(std::max(w, 1)) * static_cast<std::uint64_t>(rows_)),
-          1, static_cast<std::uint64_t>(rasterThreads())))) {}
+    : svg_(svg), root_(root), w_(w), h_(h), together_(rasterThreads()), rows_(bandRows(w, h, together_)) {}
 
 SurfacePtr SvgBands::raster(int r0, int n) const {
   const std::string band = svgBand(svg_, root_, w_, h_, r0, n);

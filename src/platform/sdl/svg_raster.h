@@ -50,8 +50,7 @@ class SvgBands {
 
   const std::string& svg_;
   const SvgRoot root_;
-  const int w_, h_, rows_;
-  const int together_;  // bands in the making at once
+  const int w_, h_, together_, rows_;
   std::deque<std::future<SurfacePtr>> coming_;
   int asked_ = 0;  // the first row of the band to be asked for next
 };
