@@ -46,6 +46,10 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const rt::AssetLibrary& assets,
   // allocator map each one on its own and give it back when freed, rather than let the peak
   // stay resident for good.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  // Pictures are rasterised on a dozen threads at once as a screen comes in. Each would keep an
+  // allocator arena of its own, with what it last freed resident: a megabyte at 800 x 500.
+  // Two arenas cost a millisecond of the title's first frame.
+  mallopt(M_ARENA_MAX, 2);
 #endif
   SDL_RendererInfo info{};
   keeps_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0 &&
