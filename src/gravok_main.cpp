@@ -165,7 +165,8 @@ int main(int argc, char** argv) {
     if (args.options.headless) {
       audio = std::make_unique<rt::NullAudio>();
     } else {
-      // Opened once the window shows its first frame: the title's music waits for it.
+      // Opened once the window shows its first frame, which then comes about 10 ms sooner;
+      // what is played before then waits for it.
       auto sdl = std::make_unique<platform::SdlAudio>(assets, platform::SdlAudio::Feeding::Thread,
                                                       platform::SdlAudio::Opening::Later);
       sound = sdl.get();
