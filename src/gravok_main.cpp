@@ -161,10 +161,17 @@ int main(int argc, char** argv) {
   try {
     rt::AssetLibrary assets(rt::AssetLibrary::locate(argv[0]));
     std::unique_ptr<rt::AudioBackend> audio;
-    if (args.options.headless)
+    platform::SdlAudio* sound = nullptr;
+    if (args.options.headless) {
       audio = std::make_unique<rt::NullAudio>();
-    else
-      audio = std::make_unique<platform::SdlAudio>(assets);
+    } else {
+      // Opened once the window shows its first frame, which then comes about 10 ms sooner;
+      // what is played before then waits for it.
+      auto sdl = std::make_unique<platform::SdlAudio>(assets, platform::SdlAudio::Feeding::Thread,
+                                                      platform::SdlAudio::Opening::Later);
+      sound = sdl.get();
+      audio = std::move(sdl);
+    }
     platform::PosixFiles files;
     rt::Runtime runtime(assets, args.options, *audio, files);
     auto shot = [&](const std::string& file, std::string& err) {
@@ -220,6 +227,7 @@ int main(int argc, char** argv) {
     cfg.onExit = [&] {
       if (script) driver.finish();
     };
+    cfg.started = [sound] { sound->start(); };
     int status = platform::runWindow(runtime, assets, cfg);
     if (recorder) recorder->finish();
     if (script) {

@@ -23,10 +23,11 @@ namespace {
 using testing_support::Game;
 
 // A window of SDL's dummy video driver, a software renderer and the frame loop over `g`, with a
-// virtual game pad that buttons are pressed on by number (SDL_CONTROLLER_BUTTON_*).
+// virtual game pad that buttons are pressed on by number (SDL_CONTROLLER_BUTTON_*). The window
+// shows its first frame at once, as the game's does, unless `shown` is false.
 class Pad {
  public:
-  explicit Pad(Game& g) : g_(g) {
+  explicit Pad(Game& g, bool shown = true) : g_(g) {
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     // The dummy driver's window never has the focus, which a player's window has.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
@@ -37,6 +38,7 @@ class Pad {
     if (!sdl_) return;
     renderer_.emplace(sdl_, testing_support::assets());
     loop_.emplace(g.runtime, window_, sdl_, *renderer_, static_cast<double>(g.runtime.now()), 60);
+    if (shown) pump();
   }
   ~Pad() {
     unplug();
@@ -160,6 +162,21 @@ class PadPlayer {
   Game& g_;
   Pad& pad_;
 };
+
+TEST(GamePad, ThePadsStartOnceTheFirstFrameIsOnTheScreenAndStopWithTheLoop) {
+  Game g;
+  {
+    Pad pad(g, false);
+    if (!pad.ready()) GTEST_SKIP() << "no dummy window: " << SDL_GetError();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u) << "started before the first frame";
+    pad.pump();
+    ASSERT_EQ(pad.loop().framesPresented(), 1u);
+    EXPECT_NE(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
+    ASSERT_TRUE(pad.plug()) << SDL_GetError();
+    EXPECT_EQ(pad.loop().gamepad().pads(), 1u);
+  }
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u) << "still running without its loop";
+}
 
 TEST(GamePad, PlugsInAndWinsLevel1FromTheTitle) {
   Game g;

@@ -1201,18 +1201,24 @@ TEST_F(SdlMixer, AnOggFileCutShortEndsItsSound) {
 
 TEST_F(SdlSound, AThreadOfItsOwnKeepsTheMusicAheadOfTheDevice) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  platform::SdlAudio audio(lib());
-  if (!audio.open()) GTEST_SKIP() << "SDL's dummy audio device did not open";
-  const int music = audio.play("bgSound", -1);
-  ASSERT_GE(music, 0);
-  // The device takes its samples in real time: far more than play() read ahead.
-  const std::uint64_t start = audio.mixed(), span = 4 * platform::SdlAudio::kAhead;
-  for (int i = 0; i < 6000 && audio.mixed() - start < span; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_GE(audio.mixed() - start, span) << "the device did not run";
-  EXPECT_TRUE(audio.playing(music));
-  // A busy machine may keep the thread from its work now and then, never for most of it.
-  EXPECT_LT(audio.starved(), span / 2);
+  // The music played with the device open, or before it opens (the thread then starts with it).
+  for (const bool later : {false, true}) {
+    SCOPED_TRACE(later ? "played before the device opened" : "played on an open device");
+    using Audio = platform::SdlAudio;
+    Audio audio(lib(), Audio::Feeding::Thread, later ? Audio::Opening::Later : Audio::Opening::Now);
+    const int music = audio.play("bgSound", -1);
+    ASSERT_GE(music, 0);
+    audio.start();
+    if (!audio.open()) GTEST_SKIP() << "SDL's dummy audio device did not open";
+    // The device takes its samples in real time: far more than play() read ahead.
+    const std::uint64_t start = audio.mixed(), span = 4 * Audio::kAhead;
+    for (int i = 0; i < 6000 && audio.mixed() - start < span; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(audio.mixed() - start, span) << "the device did not run";
+    EXPECT_TRUE(audio.playing(music));
+    // A busy machine may keep the thread from its work now and then, never for most of it.
+    EXPECT_LT(audio.starved(), span / 2);
+  }
 }
 
 TEST_F(SdlSound, LoadingConvertsOtherFormatsAndRefusesBadFiles) {
@@ -1252,6 +1258,97 @@ TEST_F(SdlSound, WithoutADeviceEverythingIsSilentAndHarmless) {
   audio.pauseAll(true);
   audio.pauseAll(false);
   EXPECT_FALSE(audio.playing(0));
+}
+
+// The desktop opens the device once its first frame is on the screen; the title's music is
+// asked for before that.
+class SdlLateSound : public Assets {
+ protected:
+  using Audio = platform::SdlAudio;
+  void SetUp() override { setenv("SDL_AUDIODRIVER", "dummy", 1); }
+  // Files of the sounds folder this process holds open.
+  static int openSoundFiles() {
+    const fs::path sounds = fs::canonical(*root_ / "sounds");
+    int n = 0;
+    std::error_code ec;
+    for (const auto& fd : fs::directory_iterator("/proc/self/fd", ec)) {
+      const fs::path to = fs::read_symlink(fd.path(), ec);
+      if (!ec && to.parent_path() == sounds) ++n;
+    }
+    return n;
+  }
+};
+
+TEST_F(SdlLateSound, SoundsPlayedBeforeTheDeviceOpensSoundFromTheirBeginningOnceItDoes) {
+  Audio audio(lib(), Audio::Feeding::ByCaller, Audio::Opening::Later);
+  EXPECT_FALSE(audio.open());
+  const int effect = audio.play("quiet", 0), music = audio.play("long", 0), stopped = audio.play("long", -1);
+  ASSERT_GE(effect, 0);
+  ASSERT_GE(music, 0);
+  ASSERT_GE(stopped, 0);
+  EXPECT_TRUE(audio.playing(effect));
+  audio.stop(stopped);
+  EXPECT_FALSE(audio.playing(stopped));
+  EXPECT_EQ(openSoundFiles(), 1) << "a stopped sound keeps its file open";
+  // Paused, so that only the test mixes once the device is open.
+  audio.pauseAll(true);
+  audio.start();
+  if (!audio.open()) GTEST_SKIP() << "SDL's dummy audio device did not open";
+  audio.start();  // once only
+  ASSERT_TRUE(audio.devicePaused());
+  std::vector<std::int16_t> out(1000, 1);
+  audio.feed();
+  audio.mix(out.data(), static_cast<int>(out.size()));
+  // Both from their first sample: the effect's 100 over the music, then the music alone.
+  EXPECT_EQ(std::count(out.begin(), out.begin() + 100, 2000), 100);
+  EXPECT_EQ(std::count(out.begin() + 100, out.end(), 1000), 900);
+  EXPECT_FALSE(audio.playing(effect));
+  EXPECT_TRUE(audio.playing(music));
+}
+
+TEST_F(SdlLateSound, TheDeviceOpensAsPauseAllLeftIt) {
+  struct Case {
+    const char* what;
+    std::vector<bool> pauses;
+    bool paused;
+  };
+  const Case cases[] = {
+      {"never paused", {}, false},
+      {"paused (hidden before the first frame)", {true}, true},
+      {"paused, then resumed", {true, false}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Audio audio(lib(), Audio::Feeding::Thread, Audio::Opening::Later);
+    ASSERT_GE(audio.play("beep", -1), 0);
+    for (const bool p : c.pauses) audio.pauseAll(p);
+    audio.start();
+    if (!audio.open()) GTEST_SKIP() << "SDL's dummy audio device did not open";
+    EXPECT_EQ(audio.devicePaused(), c.paused);
+  }
+}
+
+TEST_F(SdlLateSound, ADeviceThatWillNotOpenLetsGoOfWhatWaitedForIt) {
+  Audio audio(lib(), Audio::Feeding::Thread, Audio::Opening::Later);
+  const int effect = audio.play("quiet", -1), music = audio.play("long", -1);
+  ASSERT_GE(effect, 0);
+  ASSERT_GE(music, 0);
+  EXPECT_EQ(openSoundFiles(), 1);
+  audio.pauseAll(true);
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  audio.start();
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  EXPECT_FALSE(audio.open());
+  EXPECT_FALSE(audio.playing(effect));
+  EXPECT_FALSE(audio.playing(music));
+  EXPECT_EQ(openSoundFiles(), 0) << "the music's file is still open";
+  // Silent from then on, as with no device from the start: it is not tried again.
+  audio.start();
+  audio.pauseAll(false);
+  EXPECT_FALSE(audio.open());
+  EXPECT_EQ(audio.play("beep", 0), -1);
+  EXPECT_EQ(audio.play("long", 0), -1);
+  EXPECT_EQ(openSoundFiles(), 0);
 }
 
 }  // namespace

@@ -284,9 +284,24 @@ SdlAudio::Lock::~Lock() {
   if (device_ != 0) SDL_UnlockAudioDevice(device_);
 }
 
-SdlAudio::SdlAudio(const rt::AssetLibrary& assets, Feeding feeding) : assets_(assets), feeding_(feeding) {
+SdlAudio::SdlAudio(const rt::AssetLibrary& assets, Feeding feeding, Opening opening)
+    : assets_(assets), feeding_(feeding) {
+  if (opening == Opening::Now) start();
+}
+
+void SdlAudio::start() {
+  if (state_ != State::Waiting) return;
+  if (openDevice()) {
+    state_ = State::Open;
+    return;
+  }
+  state_ = State::Silent;
+  dropAll();
+}
+
+bool SdlAudio::openDevice() {
   QuietStderr quiet;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   subsystem_ = true;
   SDL_AudioSpec want{};
   want.freq = kRate;
@@ -298,19 +313,41 @@ SdlAudio::SdlAudio(const rt::AssetLibrary& assets, Feeding feeding) : assets_(as
   SDL_AudioSpec have{};
   // No changes allowed: SDL converts our format to whatever the hardware takes.
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (device_ == 0) return;
+  if (device_ == 0) return false;
   if (feeding_ == Feeding::Thread) {
     try {
+      // It feeds at once whatever streams were played before.
       feeder_ = std::thread([this] { feedLoop(); });
     } catch (const std::system_error&) {
       // Without its feeder the music would fall silent after its first moments: no sound at
       // all, as with no device.
       SDL_CloseAudioDevice(device_);
       device_ = 0;
-      return;
+      return false;
     }
   }
-  SDL_PauseAudioDevice(device_, 0);
+  bool paused = false;
+  {
+    std::lock_guard<std::mutex> lock(feedMutex_);
+    paused = paused_;
+  }
+  // The device opens paused: it runs unless pauseAll() paused everything before.
+  if (!paused) SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void SdlAudio::dropAll() {
+  // No device and no feeder ever ran: nothing else holds these.
+  for (Voice& v : voices_) v = Voice{};
+  {
+    std::lock_guard<std::mutex> lock(feedMutex_);
+    fed_.clear();
+  }
+  sounds_.clear();
+}
+
+bool SdlAudio::devicePaused() const {
+  return device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_PAUSED;
 }
 
 SdlAudio::~SdlAudio() {
@@ -363,7 +400,7 @@ const SdlAudio::Sound* SdlAudio::sound(const std::string& name) {
 }
 
 int SdlAudio::play(const std::string& name, int loops) {
-  if (!open()) return -1;
+  if (state_ == State::Silent) return -1;
   const Sound* s = sound(name);
   if (s == nullptr || s->length == 0) return -1;
   std::shared_ptr<Stream> stream;
@@ -400,7 +437,7 @@ int SdlAudio::play(const std::string& name, int loops) {
 }
 
 void SdlAudio::stop(int playback) {
-  if (!open() || playback < 0) return;
+  if (state_ == State::Silent || playback < 0) return;
   std::shared_ptr<Stream> closing;  // let go once the device runs again
   {
     Lock lock(device_);
@@ -411,22 +448,27 @@ void SdlAudio::stop(int playback) {
       }
     }
   }
-  if (closing) {
-    closing->stop();
+  if (!closing) return;
+  closing->stop();
+  if (state_ == State::Open) {
     wakeFeeder();  // to close its file now
+    return;
   }
+  // No feeder yet to let go of it: its file closes here, as it goes.
+  std::lock_guard<std::mutex> lock(feedMutex_);
+  std::erase(fed_, closing);
 }
 
 bool SdlAudio::playing(int playback) const {
-  if (!open() || playback < 0) return false;
+  if (state_ == State::Silent || playback < 0) return false;
   Lock lock(device_);
   return std::any_of(voices_.begin(), voices_.end(),
                      [&](const Voice& v) { return v.sound != nullptr && v.playback == playback; });
 }
 
 void SdlAudio::pauseAll(bool paused) {
-  if (!open()) return;
-  SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+  if (state_ == State::Silent) return;
+  if (open()) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
   {
     std::lock_guard<std::mutex> lock(feedMutex_);
     paused_ = paused;

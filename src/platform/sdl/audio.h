@@ -12,6 +12,10 @@
 // never waits, allocates or touches a file.
 // With no usable audio device (CI, a headless machine) the game simply stays silent: plays
 // give no handle and nothing is printed.
+// Opening the device takes about 10 ms, found or not: the desktop opens it only once its first
+// frame is on the screen (Opening::Later, then start()). Until then sounds are taken as ever,
+// each with its voice and handle, and wait; they sound from their beginning once the device
+// opens, or are dropped, files closed, if it will not.
 
 #include <array>
 #include <atomic>
@@ -41,12 +45,21 @@ class SdlAudio final : public rt::AudioBackend {
   // Samples a long sound is read ahead, at most: about a third of a second.
   static constexpr std::size_t kAhead = 16384;
 
-  explicit SdlAudio(const rt::AssetLibrary& assets, Feeding feeding = Feeding::Thread);
+  // When the device is opened: in the constructor, or by start().
+  enum class Opening { Now, Later };
+
+  explicit SdlAudio(const rt::AssetLibrary& assets, Feeding feeding = Feeding::Thread,
+                    Opening opening = Opening::Now);
   ~SdlAudio() override;
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
 
+  // Opens the device (and the feeding thread), once: later calls do nothing. Paused by
+  // pauseAll() before, it opens paused.
+  void start();
   bool open() const { return device_ != 0; }
+  // Whether the device is open and paused.
+  bool devicePaused() const;
 
   // The handle returned is unique to this playback, not the voice itself: the runtime may
   // stop a sound long after it ended, when its voice already plays something else, and that
@@ -121,8 +134,13 @@ class SdlAudio final : public rt::AudioBackend {
   bool feedStreams();
   void feedLoop();  // the feeding thread's
   void wakeFeeder();
+  bool openDevice();
+  // The device would not open: every sound taken is let go, and its file closed.
+  void dropAll();
 
   const rt::AssetLibrary& assets_;
+  // Waiting: not opened yet, sounds wait in their voices. Silent: no device, none will be.
+  enum class State { Waiting, Open, Silent } state_ = State::Waiting;
   std::uint32_t device_ = 0;
   bool subsystem_ = false;
   int nextPlayback_ = 0;

@@ -243,7 +243,10 @@ void FrameLoop::show(double now) {
       wentOut_ = hooks_.clock();
     }
     renderer_.present();
-    ++presented_;
+    if (++presented_ == 1) {
+      gamepad_.start();
+      if (hooks_.started) hooks_.started();
+    }
     lastDrawn_ = now;
     settled_ = false;
     // A picture first made inside a frame can make it late (a blast's pictures at a big window's

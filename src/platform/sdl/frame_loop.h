@@ -11,6 +11,8 @@
 // from a still screen it is shown at once, and the deadlines start again from when that frame
 // went out. So they do after a frame that went out late among frames on time.
 // With nothing scheduled the loop has no deadline at all: it sleeps until an event.
+// What the first frame does not need (the game pads, Hooks::started) starts once it has been
+// presented, so that the window shows the game sooner.
 
 #include <SDL.h>
 
@@ -93,6 +95,8 @@ class FrameLoop {
     // on it, so frames go out evenly however long each took to draw.
     std::function<double()> clock;
     std::function<void(double)> waitUntil;
+    // The first frame is on the screen: what can wait for it starts now (the sound device).
+    std::function<void()> started;
   };
 
   // `now` is the real time (ms) the loop starts at. The display's refresh rate (`hz`, 0 when

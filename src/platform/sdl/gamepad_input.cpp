@@ -32,8 +32,11 @@ bool stickHolds(bool was, int value) {
 
 }  // namespace
 
-GamepadInput::GamepadInput(rt::Runtime& runtime) : rt_(runtime) {
-  // Pads plugged in already arrive as "added" events, as later ones do.
+GamepadInput::GamepadInput(rt::Runtime& runtime) : rt_(runtime) {}
+
+void GamepadInput::start() {
+  if (started_) return;
+  started_ = true;
   subsystem_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 }
 

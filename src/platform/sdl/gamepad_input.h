@@ -23,6 +23,10 @@ class GamepadInput {
   GamepadInput(const GamepadInput&) = delete;
   GamepadInput& operator=(const GamepadInput&) = delete;
 
+  // Starts SDL's game controller subsystem, once (about 2 ms, which the first frame does not
+  // wait for): pads plugged in already then arrive as "added" events, as later ones do.
+  void start();
+
   // Handles a game controller event; false for any other event.
   bool handle(const SDL_Event& e);
   // The window lost the focus: the runtime let go of every held key, so the pads' directions
@@ -47,7 +51,7 @@ class GamepadInput {
   // Tells the runtime of every direction whose hold changed since it was last told.
   void sync();
   rt::Runtime& rt_;
-  bool subsystem_ = false;
+  bool started_ = false, subsystem_ = false;
   std::vector<Pad> pads_;
   std::array<bool, 4> held_{};  // what the runtime was last told
 };

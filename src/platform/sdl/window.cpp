@@ -277,6 +277,7 @@ int runWindow(rt::Runtime& rt, const rt::AssetLibrary& assets, const WindowConfi
   SdlRenderer renderer(sdlRenderer.get(), assets);
 
   FrameLoop::Hooks hooks;
+  hooks.started = cfg.started;
   hooks.windowKey = [w = window.get()](const SDL_KeyboardEvent& k) {
     return windowKey(w, k.keysym.sym, k.keysym.mod, k.repeat != 0);
   };

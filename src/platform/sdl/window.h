@@ -28,6 +28,8 @@ struct WindowConfig {
   std::istream* script = nullptr;  // automation commands, read on a thread of their own
   std::function<ScriptStep(const std::string& line, int lineNo)> onScriptLine;
   std::function<void()> onExit;  // the game ended by itself (not the window being closed)
+  // The first frame is on the screen: what can wait for it starts now.
+  std::function<void()> started;
   // When set: the script's waits run on the virtual clock, frame by frame, and every frame the
   // window presents is checked against the same state drawn afresh (frame_check.h); frames
   // that differ are saved here. The exit status is 3 when any did.
