@@ -297,6 +297,10 @@ void SdlAudio::start() {
   }
   state_ = State::Silent;
   dropAll();
+  // Nothing will be opened again: SDL's watch for devices coming (a thread waking ten times a
+  // second) goes with the subsystem.
+  if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  subsystem_ = false;
 }
 
 bool SdlAudio::openDevice() {
