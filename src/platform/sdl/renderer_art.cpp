@@ -147,7 +147,8 @@ bool SdlRenderer::begin(const std::string& name, int w, int h, bool trim) {
   if (threads <= 1 || coming_.size() >= static_cast<std::size_t>(4 * threads)) return false;
   const bool big = bigPicture(w, h);
   auto key = std::make_tuple(name, w, h, trim);
-  if (coming_.count(key) != 0) return true;
+  if (coming_.count(key) != 0 || (trim && coming_.count(std::make_tuple(name, w, h, false)) != 0))
+    return true;
   if (big &&
       std::any_of(coming_.begin(), coming_.end(), [](const auto& c) { return c.second->bands != nullptr; }))
     return false;
