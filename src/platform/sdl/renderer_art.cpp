@@ -141,8 +141,8 @@ CachedTexture* SdlRenderer::image(const std::string& name, int w, int h, bool tr
 }
 
 bool SdlRenderer::begin(const std::string& name, int w, int h, bool trim) {
-  // The threads of a big picture's bands at most, each a picture small enough to be held whole
-  // while it waits (a tile, a figure's pose), and one big picture: its first bands.
+  // Up to four pictures in the making for each thread a big picture's bands would have: small
+  // ones, held whole while they wait (a tile, a figure's pose), and one big one, its first bands.
   const int threads = rasterThreads();
   if (threads <= 1 || coming_.size() >= static_cast<std::size_t>(4 * threads)) return false;
   const bool big = bigPicture(w, h);
