@@ -39,10 +39,11 @@ one_clear_line() {
 
 # Into level 1 and a little play: the click, the music, a bomb. (A window's waits are real
 # time; the points answer 3500 ms of the game's clock after the opening, which a slow first
-# frame of the fade holds back: a second to spare.)
+# frame of the fade holds back. A sanitised build on a busy machine took more than the one
+# second this gave: three to spare.)
 cat >"$work/play.txt" <<'SCRIPT'
 tap _coperta/playbtn
-wait 4500
+wait 6500
 tap _selectLevel/point1
 wait 300
 tap _level1/_medievalBanner
