@@ -1,14 +1,14 @@
 // gravok: a maze game of bricks, bombs and a castle door.
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -25,6 +25,7 @@
 #include "runtime/driver.h"
 #include "runtime/event_log.h"
 #include "runtime/runtime.h"
+#include "runtime/text_io.h"
 
 namespace {
 
@@ -62,19 +63,34 @@ struct Args {
 constexpr const char* kHeader = "#!gravok";
 const std::set<std::string> kHeaderOptions = {"--seed", "--permission", "--ads", "--banner-unit"};
 
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
 std::vector<std::string> headerOptions(const std::string& script) {
-  std::ifstream in(script);
-  std::string first;
   std::vector<std::string> words;
-  if (!std::getline(in, first) || first.rfind(kHeader, 0) != 0) return words;
-  std::istringstream ss(first.substr(std::string(kHeader).size()));
-  for (std::string w; ss >> w;) words.push_back(w);
+  File in(std::fopen(script.c_str(), "r"));
+  std::string first;
+  if (!in || !rt::readLine(in.get(), first) || first.rfind(kHeader, 0) != 0) return words;
+  const std::string_view rest = std::string_view(first).substr(std::string_view(kHeader).size());
+  for (std::size_t at = 0; (at = rest.find_first_not_of(" \t\r\v\f", at)) != std::string_view::npos;) {
+    const std::size_t end = std::min(rest.find_first_of(" \t\r\v\f", at), rest.size());
+    words.emplace_back(rest.substr(at, end - at));
+    at = end;
+  }
   return words;
 }
 
 [[noreturn]] void usageError(const std::string& what) {
-  std::cerr << "gravok: " << what << " (see --help)\n";
+  std::fprintf(stderr, "gravok: %s (see --help)\n", what.c_str());
   std::exit(2);
+}
+
+// Standard output for the driver's answers, each passed on as it is written.
+void toStdout(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
 }
 
 void parseOptions(Args& a, const std::vector<std::string>& argv, bool fromHeader) {
@@ -91,10 +107,10 @@ void parseOptions(Args& a, const std::vector<std::string>& argv, bool fromHeader
       return argv[static_cast<std::size_t>(++i)];
     };
     if (arg == "--help" || arg == "-h") {
-      std::cout << kHelp;
+      std::fputs(kHelp, stdout);
       std::exit(0);
     } else if (arg == "--version") {
-      std::cout << "gravok " << GRAVOK_VERSION << "\n";
+      std::printf("gravok %s\n", GRAVOK_VERSION);
       std::exit(0);
     } else if (arg == "--headless") {
       a.options.headless = true;
@@ -138,20 +154,21 @@ Args parse(int argc, char** argv) {
 
 std::string recordHeader(const Args& a, rt::Runtime& runtime) {
   const rt::Options& o = a.options;
-  std::ostringstream h;
-  h << kHeader << " --seed " << o.seed << " --permission " << rt::permissionWord(o.permission) << " --ads "
-    << (o.adsSupported ? "supported" : "unsupported");
-  if (o.bannerUnit.find_first_of(" \t") == std::string::npos) h << " --banner-unit " << o.bannerUnit;
-  h << "\n# A game of gravok " << GRAVOK_VERSION << ", recorded input by input on the virtual clock.\n"
-    << "# Play it back: gravok --headless --script THIS_FILE (the options above come with it).\n";
+  std::string h = std::string(kHeader) + " --seed " + std::to_string(o.seed) + " --permission " +
+                  rt::permissionWord(o.permission) + " --ads " +
+                  (o.adsSupported ? "supported" : "unsupported");
+  if (o.bannerUnit.find_first_of(" \t") == std::string::npos) h += " --banner-unit " + o.bannerUnit;
+  h += std::string("\n# A game of gravok ") + GRAVOK_VERSION +
+       ", recorded input by input on the virtual clock.\n" +
+       "# Play it back: gravok --headless --script THIS_FILE (the options above come with it).\n";
   // The replay reads whatever documents folder it is given; it repeats this run only if that
   // folder holds the same progress.
   std::optional<std::string> progress = runtime.files().read("gravok/level.txt", 16);
   std::string shown = progress ? progress->substr(0, 16) : "";
   for (char& c : shown)
     if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '?';
-  h << "# Progress file at the start: " << (progress ? "\"" + shown + "\"" : std::string("none")) << "\n";
-  return h.str();
+  h += "# Progress file at the start: " + (progress ? "\"" + shown + "\"" : std::string("none")) + "\n";
+  return h;
 }
 
 }  // namespace
@@ -178,38 +195,45 @@ int main(int argc, char** argv) {
       return platform::screenshot(runtime, assets, file, err);
     };
 
-    std::ifstream scriptFile;
-    std::istream* script = nullptr;
+    File scriptFile;
+    std::FILE* script = nullptr;
     if (args.script) {
       if (*args.script == "-") {
-        script = &std::cin;
+        script = stdin;
       } else {
-        scriptFile.open(*args.script);
+        scriptFile.reset(std::fopen(args.script->c_str(), "r"));
         if (!scriptFile) {
-          std::cerr << "gravok: cannot read script " << *args.script << "\n";
+          std::fprintf(stderr, "gravok: cannot read script %s\n", args.script->c_str());
           return 2;
         }
-        script = &scriptFile;
+        script = scriptFile.get();
       }
     }
 
     // Attached before the root exists, so that not one input or millisecond is missed.
-    std::ofstream recordFile;
+    File recordFile;
     std::optional<rt::Recorder> recorder;
     if (args.record) {
-      recordFile.open(*args.record, std::ios::trunc);
+      recordFile.reset(std::fopen(args.record->c_str(), "w"));
       if (!recordFile) {
-        std::cerr << "gravok: cannot write " << *args.record << "\n";
+        std::fprintf(stderr, "gravok: cannot write %s\n", args.record->c_str());
         return 2;
       }
-      recorder.emplace(runtime, recordFile, recordHeader(args, runtime));
+      // Each line flushed as it comes: a run that crashes still leaves its inputs behind.
+      recorder.emplace(
+          runtime,
+          [f = recordFile.get()](std::string_view text) {
+            std::fwrite(text.data(), 1, text.size(), f);
+            std::fflush(f);
+          },
+          recordHeader(args, runtime));
     }
 
     runtime.setRoot(game::createMain(runtime));
-    rt::Driver driver(runtime, std::cout, shot);
+    rt::Driver driver(runtime, toStdout, shot);
 
     if (args.options.headless) {
-      if (script) driver.run(*script);
+      if (script) driver.run([script](std::string& line) { return rt::readLine(script, line); });
       if (recorder) recorder->finish();
       return 0;
     }
@@ -232,8 +256,8 @@ int main(int argc, char** argv) {
     if (recorder) recorder->finish();
     if (script) {
       // The script's reader may still be blocked on a pipe that never closes: end the process
-      // here, while the stream it reads is still alive, rather than destroy it under the reader.
-      std::cout.flush();
+      // here, while the file it reads is still open, rather than close it under the reader.
+      std::fflush(stdout);
 #if defined(__SANITIZE_ADDRESS__)
       // quick_exit skips the leak check that a normal exit runs: run it here.
       __lsan_do_leak_check();
@@ -242,7 +266,7 @@ int main(int argc, char** argv) {
     }
     return status;
   } catch (const std::exception& e) {
-    std::cerr << "gravok: " << e.what() << "\n";
+    std::fprintf(stderr, "gravok: %s\n", e.what());
     return 1;
   }
 }

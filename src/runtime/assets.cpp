@@ -9,10 +9,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+
+#include "text_io.h"
 
 #ifndef GRAVOK_SOURCE_ASSETS
 #define GRAVOK_SOURCE_ASSETS ""
@@ -188,9 +189,9 @@ AssetLibrary::AssetLibrary(fs::path root) : root_(std::move(root)) {
     if (entry.path().extension() != ".json") continue;
     try {
       requireReadable(entry.path(), "clip file");
-      std::ifstream in(entry.path());
-      nlohmann::json j;
-      in >> j;
+      const std::optional<std::string> text = readTextFile(entry.path());
+      if (!text) throw std::runtime_error("cannot be read");
+      const nlohmann::json j = nlohmann::json::parse(*text);
       if (!j.is_object()) throw std::runtime_error("not a JSON object");
       ClipDef d;
       d.cls = j.value("class", entry.path().stem().string());

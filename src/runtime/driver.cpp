@@ -2,10 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <istream>
+#include <cstdlib>
 #include <optional>
-#include <ostream>
-#include <sstream>
 #include <string_view>
 
 #include "event_log.h"
@@ -41,12 +39,13 @@ class FieldLookup final : public Fields {
 };
 }  // namespace
 
-Driver::Driver(Runtime& runtime, std::ostream& out, Screenshot screenshot)
-    : rt_(runtime), out_(out), screenshot_(std::move(screenshot)) {}
+Driver::Driver(Runtime& runtime, TextOut out, Screenshot screenshot)
+    : rt_(runtime), out_(std::move(out)), screenshot_(std::move(screenshot)) {}
 
 void Driver::emit(const nlohmann::json& j) {
-  out_ << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-  out_.flush();
+  std::string text = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  text += '\n';
+  out_(text);
 }
 
 void Driver::error(const std::string& what, int lineNo) {
@@ -55,9 +54,11 @@ void Driver::error(const std::string& what, int lineNo) {
 
 DisplayObject* Driver::find(const std::string& path) const {
   DisplayObject* o = rt_.root();
-  std::stringstream ss(path);
-  std::string part;
-  while (o && std::getline(ss, part, '/')) {
+  std::string_view rest(path);
+  while (o && !rest.empty()) {
+    const std::size_t slash = rest.find('/');
+    const std::string part(rest.substr(0, slash));
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
     if (part.empty()) continue;
     FieldLookup f(part);
     o->reflect(f);
@@ -71,9 +72,21 @@ double round3(double v) {
   return std::round(v * 1000) / 1000;
 }
 
-// What a stream reading a word skips.
+// What separates the words of a line.
 bool isSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Two numbers, as in "pointer X Y"; anything after them is ignored. Only finite ones: a point
+// at no place cannot be tapped.
+bool twoNumbers(const std::string& s, double& a, double& b) {
+  const char* p = s.c_str();
+  char* end = nullptr;
+  a = std::strtod(p, &end);
+  if (end == p || !std::isfinite(a)) return false;
+  p = end;
+  b = std::strtod(p, &end);
+  return end != p && std::isfinite(b);
 }
 
 // A plain decimal short enough that it cannot overflow (`digits` at most): what a played-back
@@ -212,9 +225,8 @@ Driver::Step Driver::execute(const std::string& raw, int lineNo) {
     return {};
   }
   if (cmd == "pointer") {
-    std::stringstream p(rest);
     double px, py;
-    if (!(p >> px >> py)) {
+    if (!twoNumbers(rest, px, py)) {
       error("pointer needs X Y", lineNo);
       return {};
     }
@@ -223,9 +235,8 @@ Driver::Step Driver::execute(const std::string& raw, int lineNo) {
     return {};
   }
   if (cmd == "press" || cmd == "release") {
-    std::stringstream p(rest);
     double px, py;
-    if (!(p >> px >> py)) {
+    if (!twoNumbers(rest, px, py)) {
       error(std::string(cmd) + " needs X Y", lineNo);
       return {};
     }
@@ -279,10 +290,10 @@ void Driver::finish() {
   emit({{"t", rt_.now()}, {"events", rt_.log().take()}});
 }
 
-void Driver::run(std::istream& in) {
+void Driver::run(const LineIn& in) {
   std::string line;
   int lineNo = 0;
-  while (!rt_.exitRequested() && std::getline(in, line)) {
+  while (!rt_.exitRequested() && in(line)) {
     ++lineNo;
     Step s = execute(line, lineNo);
     if (s.kind == Step::Quit) return;
@@ -302,10 +313,9 @@ std::string exact(double v) {
 }
 }  // namespace
 
-Recorder::Recorder(Runtime& runtime, std::ostream& out, const std::string& header)
-    : rt_(&runtime), out_(out) {
-  out_ << header;
-  out_.flush();
+Recorder::Recorder(Runtime& runtime, TextOut out, const std::string& header)
+    : rt_(&runtime), out_(std::move(out)) {
+  out_(header);
   runtime.setInputObserver(this);
 }
 
@@ -315,11 +325,13 @@ Recorder::~Recorder() {
 
 void Recorder::line(const std::string& text) {
   if (!rt_) return;
-  if (pending_ > 0) out_ << "wait " << pending_ << '\n';
+  std::string out;
+  if (pending_ > 0) out = "wait " + std::to_string(pending_) + "\n";
   pending_ = 0;
-  // Flushed line by line: a run that crashes still leaves its inputs behind.
-  out_ << text << '\n';
-  out_.flush();
+  // Passed on line by line: a run that crashes still leaves its inputs behind.
+  out += text;
+  out += '\n';
+  out_(out);
 }
 
 void Recorder::keyDown(int code) {
@@ -349,11 +361,12 @@ void Recorder::pointerCancel() {
 
 void Recorder::finish() {
   if (!rt_) return;
-  if (pending_ > 0) out_ << "wait " << pending_ << '\n';
+  std::string out;
+  if (pending_ > 0) out = "wait " + std::to_string(pending_) + "\n";
   pending_ = 0;
   if (DisplayObject* root = rt_->root())
-    out_ << "# end: t " << rt_->now() << ", hash " << Driver::stateHash(*root) << '\n';
-  out_.flush();
+    out += "# end: t " + std::to_string(rt_->now()) + ", hash " + Driver::stateHash(*root) + "\n";
+  out_(out);
   rt_->setInputObserver(nullptr);
   rt_ = nullptr;
 }

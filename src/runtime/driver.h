@@ -5,19 +5,35 @@
 
 #include <cstdint>
 #include <functional>
-#include <iosfwd>
+#include <istream>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
+#include <string_view>
 
 #include "input_observer.h"
 #include "runtime.h"
 
 namespace rt {
 
+// Where answers and recorded lines go: each call a whole piece of text, to be passed on at once.
+using TextOut = std::function<void(std::string_view text)>;
+// The next line of a script into `line`; false at its end.
+using LineIn = std::function<bool(std::string& line)>;
+
+// For callers that hold streams (tests, the browser's console).
+inline TextOut toStream(std::ostream& out) {
+  return [&out](std::string_view text) {
+    out.write(text.data(), static_cast<std::streamsize>(text.size())).flush();
+  };
+}
+
 class Driver {
  public:
   using Screenshot = std::function<bool(const std::string& file, std::string& error)>;
-  Driver(Runtime& runtime, std::ostream& out, Screenshot screenshot);
+  Driver(Runtime& runtime, TextOut out, Screenshot screenshot);
+  Driver(Runtime& runtime, std::ostream& out, Screenshot screenshot)
+      : Driver(runtime, toStream(out), std::move(screenshot)) {}
 
   struct Step {
     enum Kind { Done, Wait, Quit } kind = Done;
@@ -30,7 +46,10 @@ class Driver {
   void finish();
   // Headless: every line of `in`, with waits on the virtual clock, until quit, the end of
   // input or the game's own exit.
-  void run(std::istream& in);
+  void run(const LineIn& in);
+  void run(std::istream& in) {
+    run([&in](std::string& line) { return static_cast<bool>(std::getline(in, line)); });
+  }
 
   // PATH lookup from the app's root: fields holding display objects first, then children.
   DisplayObject* find(const std::string& path) const;
@@ -43,7 +62,7 @@ class Driver {
   void error(const std::string& what, int lineNo);
   void emit(const nlohmann::json& j);
   Runtime& rt_;
-  std::ostream& out_;
+  TextOut out_;
   Screenshot screenshot_;
 };
 
@@ -53,7 +72,9 @@ class Driver {
 class Recorder final : public InputObserver {
  public:
   // Attaches to `runtime`; `header` (comment lines, each ending in a line end) comes first.
-  Recorder(Runtime& runtime, std::ostream& out, const std::string& header);
+  Recorder(Runtime& runtime, TextOut out, const std::string& header);
+  Recorder(Runtime& runtime, std::ostream& out, const std::string& header)
+      : Recorder(runtime, toStream(out), header) {}
   ~Recorder() override;
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
@@ -74,7 +95,7 @@ class Recorder final : public InputObserver {
  private:
   void line(const std::string& text);
   Runtime* rt_;
-  std::ostream& out_;
+  TextOut out_;
   Ms pending_ = 0;
 };
 

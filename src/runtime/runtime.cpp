@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <limits>
 
 #include "draw_planner.h"
@@ -272,7 +272,7 @@ double Runtime::random() {
 }
 
 void Runtime::warn(const std::string& line) {
-  std::cerr << "gravok: " << line << '\n';
+  std::fprintf(stderr, "gravok: %s\n", line.c_str());
 }
 
 void Runtime::exit() {

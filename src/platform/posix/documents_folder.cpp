@@ -1,8 +1,10 @@
 #include "platform/posix/documents_folder.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
+#include <string_view>
+
+#include "runtime/text_io.h"
 
 namespace platform {
 
@@ -14,9 +16,11 @@ std::filesystem::path desktopDocuments() {
   if (const char* d = std::getenv("XDG_DOCUMENTS_DIR"); d && usable(d)) return d;
   const char* cfg = std::getenv("XDG_CONFIG_HOME");
   fs::path dirs = (cfg && *cfg ? fs::path(cfg) : h / ".config") / "user-dirs.dirs";
-  std::ifstream in(dirs);
-  std::string line;
-  while (std::getline(in, line)) {
+  const std::string text = rt::readTextFile(dirs).value_or("");
+  for (std::string_view rest = text; !rest.empty();) {
+    const std::size_t end = rest.find('\n');
+    const std::string line(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     const std::string key = "XDG_DOCUMENTS_DIR=";
     if (line.rfind(key, 0) != 0) continue;
     std::string v = line.substr(key.size());

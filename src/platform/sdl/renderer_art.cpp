@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <future>
 #include <iterator>
 #include <memory>
@@ -13,6 +12,7 @@
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/report_once.h"
 #include "platform/sdl/svg_raster.h"
+#include "runtime/text_io.h"
 
 // How art becomes textures: rasterised at the size it is drawn (a big picture a band at a time,
 // straight into its texture), held in the output's format where it is opaque (at 16 bits on a
@@ -46,9 +46,7 @@ SDL_Rect shownPartOf(SDL_Surface* s) {
 std::optional<std::string> SdlRenderer::svgSource(const std::string& name) const {
   // Read whenever a picture is made, not kept: that is once per size, and the text of all the
   // art would stay resident for nothing in between.
-  std::ifstream in(assets_.artFile(name), std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return rt::readTextFile(assets_.artFile(name));
 }
 
 TexturePtr SdlRenderer::bandedImage(const std::string& svg, int w, int h, bool& opaque, SvgBands* ahead) {

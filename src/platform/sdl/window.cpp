@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <deque>
-#include <iostream>
-#include <istream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,6 +17,7 @@
 #include "platform/sdl/render_choice.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/sdl_ptrs.h"
+#include "runtime/text_io.h"
 
 namespace platform {
 
@@ -92,11 +92,11 @@ struct ScriptQueue {
 
 class ScriptReader {
  public:
-  ScriptReader(std::istream& in, Uint32 wakeEvent) : queue_(std::make_shared<ScriptQueue>()) {
+  ScriptReader(std::FILE* in, Uint32 wakeEvent) : queue_(std::make_shared<ScriptQueue>()) {
     queue_->wakeEvent = wakeEvent;
-    thread_ = std::thread([q = queue_, &in] {
+    thread_ = std::thread([q = queue_, in] {
       std::string line;
-      while (std::getline(in, line)) q->push(line);
+      while (rt::readLine(in, line)) q->push(line);
       q->push(std::nullopt);
     });
   }
@@ -177,11 +177,11 @@ int runChecked(rt::Runtime& rt, FrameLoop& loop, FrameCheck& check, const Window
     return true;
   };
   auto finish = [&](int status) {
-    std::cerr << "gravok: " << check.summary() << "\n";
+    std::fprintf(stderr, "gravok: %s\n", check.summary().c_str());
     return check.mismatches() > 0 ? 3 : status;
   };
   std::string line;
-  for (int lineNo = 1; std::getline(*cfg.script, line); ++lineNo) {
+  for (int lineNo = 1; rt::readLine(cfg.script, line); ++lineNo) {
     if (!pump()) return finish(0);
     const ScriptStep step = cfg.onScriptLine(line, lineNo);
     if (step.kind == ScriptStep::Quit) break;
@@ -303,7 +303,7 @@ int runWindow(rt::Runtime& rt, const rt::AssetLibrary& assets, const WindowConfi
   Uint32 wakeEvent = SDL_RegisterEvents(1);
   std::optional<ScriptReader> reader;
   if (cfg.script != nullptr && cfg.onScriptLine && wakeEvent != static_cast<Uint32>(-1))
-    reader.emplace(*cfg.script, wakeEvent);
+    reader.emplace(cfg.script, wakeEvent);
   int lineNo = 0;
   double scriptResumeAt = 0;  // real ms before which the next script line waits
 

@@ -4,9 +4,9 @@
 // on SDL's events until the next deadline, and optionally an automation script.
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <iosfwd>
 #include <string>
 
 #include "platform/sdl/frame_loop.h"
@@ -24,8 +24,8 @@ struct ScriptStep {
 };
 
 struct WindowConfig {
-  int width = 0, height = 0;       // 0: 1200 x 750, or 80% of a smaller desktop at 8:5
-  std::istream* script = nullptr;  // automation commands, read on a thread of their own
+  int width = 0, height = 0;    // 0: 1200 x 750, or 80% of a smaller desktop at 8:5
+  std::FILE* script = nullptr;  // automation commands, read on a thread of their own
   std::function<ScriptStep(const std::string& line, int lineNo)> onScriptLine;
   std::function<void()> onExit;  // the game ended by itself (not the window being closed)
   // The first frame is on the screen: what can wait for it starts now.
