@@ -178,8 +178,9 @@ class SdlRenderer final : public rt::Renderer {
   TextureCache<TextKey, TextKeyLess> texts_;
   TextRaster text_;
   LayerStore layers_;
-  int drawingLayer_ = -1;  // index in layers_ of the one being drawn into, or -1
-  double layerAlpha_ = 1;  // the layer being shown or made is shown at this
+  int drawingLayer_ = -1;       // index in layers_ of the one being drawn into, or -1
+  bool betweenFrames_ = false;  // the picture being made is wanted later (prepareImage)
+  double layerAlpha_ = 1;       // the layer being shown or made is shown at this
   SDL_BlendMode premultiplied_;
   Uint32 opaqueFormat_ = SDL_PIXELFORMAT_UNKNOWN;
   std::vector<SDL_Vertex> vertices_;  // reused by every mesh

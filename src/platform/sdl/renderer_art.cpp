@@ -54,7 +54,7 @@ TexturePtr SdlRenderer::bandedImage(const std::string& svg, int w, int h, bool& 
   if (!ahead) {
     const std::optional<SvgRoot> root = bandableRoot(svg);
     if (!root) return nullptr;
-    own.emplace(svg, *root, w, h);
+    own.emplace(svg, *root, w, h, betweenFrames_ ? Bands::BetweenFrames : Bands::InFrame);
   }
   SvgBands& bands = ahead ? *ahead : *own;
   TexturePtr texture;

@@ -7,11 +7,13 @@ namespace platform {
 
 namespace {
 
-// A big picture is rasterised in bands of at most this many pixels (half a megabyte: they are
-// all it costs beyond its own picture while it is made), and otherwise in as few as there are
-// threads for: each band parses the art again, which for a window's background costs as much
-// as rasterising a hundred thousand of its pixels.
-constexpr std::uint64_t kMaxBandPixels = 128 * 1024;
+// A big picture is rasterised in bands of at most this many pixels (they are all it costs
+// beyond its own picture while it is made), and otherwise in as few as there are threads for:
+// each band parses the art again, which for a window's background costs as much as rasterising
+// a hundred thousand of its pixels.
+std::uint64_t maxBandPixels(Bands bands) {
+  return bands == Bands::InFrame ? 128 * 1024 : 64 * 1024;
+}
 
 }  // namespace
 
@@ -56,18 +58,27 @@ SurfacePtr rasteriseSvg(const std::string& svg, int w, int h) {
   return surface;
 }
 
-int bandRows(int w, int h, int threads) {
+int bandRows(int w, int h, int threads, Bands size) {
   // A band's raster is all the memory a picture costs beyond its own while it is made: a
   // screen's whole raster and its copy would be two more of a screen's pictures at once.
   const std::uint64_t pixels =
       static_cast<std::uint64_t>(std::max(w, 1)) * static_cast<std::uint64_t>(std::max(h, 1));
-  const std::uint64_t bands = std::max<std::uint64_t>(static_cast<std::uint64_t>(std::max(threads, 1)),
-                                                      (pixels + kMaxBandPixels - 1) / kMaxBandPixels);
-  return std::max(1, static_cast<int>((static_cast<std::uint64_t>(h) + bands - 1) / bands));
+  const std::uint64_t most = maxBandPixels(size);
+  const std::uint64_t bands =
+      std::max<std::uint64_t>(static_cast<std::uint64_t>(std::max(threads, 1)), (pixels + most - 1) / most);
+  const auto rows = static_cast<std::uint64_t>((static_cast<std::uint64_t>(h) + bands - 1) / bands);
+  // Rows of equal height, but none over the bound where a row is within it.
+  const std::uint64_t fit = most / static_cast<std::uint64_t>(std::max(w, 1));
+  return std::max(1, static_cast<int>(rows * static_cast<std::uint64_t>(std::max(w, 1)) > most ? fit : rows));
 }
 
-SvgBands::SvgBands(const std::string& svg, const SvgRoot& root, int w, int h)
-    : svg_(svg), root_(root), w_(w), h_(h), together_(rasterThreads()), rows_(bandRows(w, h, together_)) {}
+SvgBands::SvgBands(const std::string& svg, const SvgRoot& root, int w, int h, Bands bands)
+    : svg_(svg),
+      root_(root),
+      w_(w),
+      h_(h),
+      together_(rasterThreads()),
+      rows_(bandRows(w, h, together_, bands)) {}
 
 SurfacePtr SvgBands::raster(int r0, int n) const {
   const std::string band = svgBand(svg_, root_, w_, h_, r0, n);

@@ -20,8 +20,14 @@ namespace platform {
 // null when the loader cannot make it.
 SurfacePtr rasteriseSvg(const std::string& svg, int w, int h);
 
+// How big a picture's bands are. In a frame, as few as there are threads for, up to half a
+// megabyte each: each band parses the art again, and the frame waits. Between frames, where the
+// picture is wanted later and the bands in the making would be the program's peak of memory, a
+// quarter of a megabyte each.
+enum class Bands { InFrame, BetweenFrames };
+
 // How many rows each band of a w x h picture holds, made `threads` at a time.
-int bandRows(int w, int h, int threads);
+int bandRows(int w, int h, int threads, Bands bands = Bands::InFrame);
 
 // How many rasters are made at once: the bands of a big picture, or pictures side by side.
 int rasterThreads();
@@ -30,7 +36,7 @@ int rasterThreads();
 // their own where there are cores for them.
 class SvgBands {
  public:
-  SvgBands(const std::string& svg, const SvgRoot& root, int w, int h);
+  SvgBands(const std::string& svg, const SvgRoot& root, int w, int h, Bands bands = Bands::InFrame);
   ~SvgBands() { restart(); }
   SvgBands(const SvgBands&) = delete;
   SvgBands& operator=(const SvgBands&) = delete;
