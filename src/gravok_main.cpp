@@ -63,14 +63,9 @@ struct Args {
 constexpr const char* kHeader = "#!gravok";
 const std::set<std::string> kHeaderOptions = {"--seed", "--permission", "--ads", "--banner-unit"};
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
 std::vector<std::string> headerOptions(const std::string& script) {
   std::vector<std::string> words;
-  File in(std::fopen(script.c_str(), "r"));
+  rt::File in(std::fopen(script.c_str(), "r"));
   std::string first;
   if (!in || !rt::readLine(in.get(), first) || first.rfind(kHeader, 0) != 0) return words;
   const std::string_view rest = std::string_view(first).substr(std::string_view(kHeader).size());
@@ -195,7 +190,7 @@ int main(int argc, char** argv) {
       return platform::screenshot(runtime, assets, file, err);
     };
 
-    File scriptFile;
+    rt::File scriptFile;
     std::FILE* script = nullptr;
     if (args.script) {
       if (*args.script == "-") {
@@ -211,7 +206,7 @@ int main(int argc, char** argv) {
     }
 
     // Attached before the root exists, so that not one input or millisecond is missed.
-    File recordFile;
+    rt::File recordFile;
     std::optional<rt::Recorder> recorder;
     if (args.record) {
       recordFile.reset(std::fopen(args.record->c_str(), "w"));

@@ -1,17 +1,9 @@
 #include "text_io.h"
 
-#include <memory>
-
 namespace rt {
 
-namespace {
-struct Closer {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-}  // namespace
-
 std::optional<std::string> readTextFile(const std::filesystem::path& file) {
-  std::unique_ptr<std::FILE, Closer> f(std::fopen(file.c_str(), "rb"));
+  File f(std::fopen(file.c_str(), "rb"));
   if (!f) return std::nullopt;
   std::string text;
   char buf[8192];

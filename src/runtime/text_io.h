@@ -6,10 +6,17 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace rt {
+
+// An open file, closed with its owner.
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // The whole of a file; nothing when it cannot be opened or read.
 std::optional<std::string> readTextFile(const std::filesystem::path& file);

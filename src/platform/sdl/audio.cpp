@@ -10,6 +10,7 @@
 
 #include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/sdl_ptrs.h"
+#include "runtime/text_io.h"
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb/stb_vorbis.h>
@@ -112,10 +113,7 @@ class SdlAudio::Stream {
 
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using rt::File;
 struct VorbisCloser {
   void operator()(stb_vorbis* v) const { stb_vorbis_close(v); }
 };
