@@ -53,6 +53,40 @@ TEST(Driver, AnswersEachCommandAsOneJsonLine) {
   EXPECT_EQ(out[6]["line"], 10);
 }
 
+// A point is two finite numbers, and anything after them is left; anything else is refused.
+TEST(Driver, PointsAreTwoFiniteNumbers) {
+  struct Case {
+    const char* args;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"400 250", false},  {"  400\t250.5 ", false},
+      {"-3 1e2", false},   {"400 250 and more", false},
+      {"", true},          {"400", true},
+      {"x 250", true},     {"400,250", true},
+      {"inf 250", true},   {"400 nan", true},
+      {"1e999 250", true},
+  };
+  for (const Case& c : cases) {
+    for (const char* cmd : {"pointer", "press", "release"}) {
+      SCOPED_TRACE(std::string(cmd) + " " + c.args);
+      testing_support::Game g;
+      const auto out = lines(g.script(std::string(cmd) + " " + c.args + "\n"));
+      EXPECT_EQ(out.size(), c.refused ? 1u : 0u);
+      if (!out.empty()) {
+        EXPECT_EQ(out[0]["error"], std::string(cmd) + " needs X Y");
+      }
+    }
+  }
+  // A press and release on the Play button, by its coordinates, opens the level select.
+  testing_support::Game g;
+  const rt::Rect b = g.find("_coperta/playbtn")->bounds();
+  const std::string at = std::to_string(b.x + b.w / 2) + " " + std::to_string(b.y + b.h / 2);
+  EXPECT_EQ(g.script("wait 1\npress " + at + "\nrelease " + at + "\nwait 3500\n"), "");
+  ASSERT_NE(g.find("_selectLevel"), nullptr);
+  EXPECT_EQ(g.find("_selectLevel")->alpha, 1);
+}
+
 TEST(Driver, TheGamesOwnExitEndsTheScriptWithTheLastLog) {
   testing_support::Game g;
   auto out =
