@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -102,10 +101,9 @@ void FrameCheck::judge(const std::vector<Uint32>& shown, int w, int h, const std
   if (differing == 0) return;
   if (++mismatches_ <= kSaved) save(shown, b_, w, h, stem + "-t" + std::to_string(rt_.now()));
   if (first_.empty()) {
-    std::ostringstream o;
-    o << what << " at " << rt_.now() << " ms: " << differing << " pixels differ (up to " << worst
-      << "), the first at " << at % width << "," << at / width;
-    first_ = o.str();
+    first_ = what + " at " + std::to_string(rt_.now()) + " ms: " + std::to_string(differing) +
+             " pixels differ (up to " + std::to_string(worst) + "), the first at " +
+             std::to_string(at % width) + "," + std::to_string(at / width);
   }
 }
 
@@ -125,14 +123,14 @@ void FrameCheck::save(const std::vector<Uint32>& shown, const std::vector<Uint32
 }
 
 std::string FrameCheck::summary() const {
-  std::ostringstream o;
   // Which of SDL's renderers drew them: a test asking for one by name can see that it got it.
   SDL_RendererInfo info{};
   const char* drawnBy = SDL_GetRendererInfo(sdl_, &info) == 0 && info.name ? info.name : "unknown";
-  o << "frames checked: " << frames_ << " (" << drawnBy << " renderer) and " << stills_
-    << " steps with none presented, differing: " << mismatches_;
-  if (!first_.empty()) o << "; first: " << first_ << " (saved in " << dir_.string() << ")";
-  return o.str();
+  std::string o = "frames checked: " + std::to_string(frames_) + " (" + drawnBy + " renderer) and " +
+                  std::to_string(stills_) +
+                  " steps with none presented, differing: " + std::to_string(mismatches_);
+  if (!first_.empty()) o += "; first: " + first_ + " (saved in " + dir_.string() + ")";
+  return o;
 }
 
 }  // namespace platform
