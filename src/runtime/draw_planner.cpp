@@ -86,67 +86,60 @@ void join(std::vector<Rect>& rs) {
 }  // namespace
 
 void DrawPlanner::plan(const DisplayObject& stage, const BannerService& banner) {
-  stage_ = &stage;
-  banner_ = &banner;
   runs_.clear();
   calls_.clear();
-  nodes_.clear();
+  texts_.clear();
+  meshCount_ = 0;
   names_ = 0;
   groups_ = 0;
-  mode_ = Mode::Plan;
   open_ = false;
-  drawPass(stage, banner);
+  walk(stage, Transform{}, Walk{});
+  now_ = Walk{};
+  banner.draw(*this);
+  open_ = false;
 }
 
 void DrawPlanner::pass(Renderer& target, const Rect* clip) {
   target_ = &target;
   clip_ = clip;
-  mode_ = Mode::Route;
   open_ = false;
   next_ = 0;
-  index_ = 0;
-  visit_ = 0;
-  drawPass(*stage_, *banner_);
-}
-
-void DrawPlanner::drawPass(const DisplayObject& stage, const BannerService& banner) {
-  walk(stage, Transform{}, Walk{});
-  now_ = Walk{};
-  banner.draw(*this);
-  if (mode_ == Mode::Route && open_ && begun_) target_->endLayer();
+  for (std::size_t i = 0; i < calls_.size(); ++i) {
+    if (!routes(i)) continue;
+    current_ = i;
+    const Call& call = calls_[i];
+    switch (call.kind) {
+      case Kind::Image: {
+        const std::string& image = artNames_[static_cast<std::size_t>(call.image)];
+        route([&](double a) { target_->drawImage(image, call.area, a); });
+        break;
+      }
+      case Kind::Text:
+        route([&](double a) {
+          TextDraw routed = texts_[static_cast<std::size_t>(call.text)];
+          routed.alpha = a;
+          target_->drawText(routed);
+        });
+        break;
+      case Kind::Fill:
+        route([&](double a) { target_->fillRect(call.area, call.color, a); });
+        break;
+      case Kind::Mesh: {
+        const std::string& image = artNames_[static_cast<std::size_t>(call.mesh)];
+        const Mesh& mesh = meshes_[static_cast<std::size_t>(call.shape)];
+        route([&](double a) {
+          target_->drawMesh(image, call.meshW, call.meshH, mesh.vertices, mesh.indices, a);
+        });
+        break;
+      }
+    }
+  }
+  if (open_ && begun_) target_->endLayer();
   open_ = false;
+  current_ = calls_.size();
 }
 
 void DrawPlanner::walk(const DisplayObject& o, const Transform& parentT, const Walk& above) {
-  if (mode_ == Mode::Plan) {
-    // Every object, drawn or not, is a node, so that a routing walk can pass one over without
-    // reading the object at all.
-    const std::size_t node = nodes_.size();
-    nodes_.push_back({calls_.size(), 0, 0, {}, false});
-    walkObject(o, parentT, above);
-    Node& n = nodes_[node];
-    n.endCall = calls_.size();
-    n.endNode = nodes_.size();
-    for (std::size_t i = n.firstCall; i < n.endCall; ++i) {
-      n.area = i == n.firstCall ? calls_[i].area : n.area.united(calls_[i].area);
-      n.cached = n.cached || calls_[i].run >= 0;
-    }
-    return;
-  }
-  // A subtree none of whose calls touch the part being drawn is passed over whole, as the plan
-  // found it, unless a layer may be open across it.
-  const Node& n = nodes_[visit_];
-  if (clip_ != nullptr && !open_ && !n.cached && index_ == n.firstCall &&
-      (n.endCall == n.firstCall || !touching(n.area, *clip_))) {
-    index_ = n.endCall;
-    visit_ = n.endNode;
-    return;
-  }
-  ++visit_;
-  walkObject(o, parentT, above);
-}
-
-void DrawPlanner::walkObject(const DisplayObject& o, const Transform& parentT, const Walk& above) {
   if (!o.visible) return;
   Walk w = above;
   w.alpha = above.alpha * o.alpha;
@@ -469,10 +462,6 @@ void DrawPlanner::keep(Renderer& target) {
 
 void DrawPlanner::drawImage(const std::string& image, const Rect& dest, double alpha) {
   if (!take(dest)) return;
-  if (mode_ == Mode::Route) {
-    route([&](double a) { target_->drawImage(image, dest, a); });
-    return;
-  }
   mix(1), mix(image), mix(dest);
   endCall(dest, alpha);
   // Its name, for what it may hide and for keep(), is copied into strings kept from frame to
@@ -484,14 +473,6 @@ void DrawPlanner::drawImage(const std::string& image, const Rect& dest, double a
 
 void DrawPlanner::drawText(const TextDraw& d) {
   if (!take(d.box)) return;
-  if (mode_ == Mode::Route) {
-    route([&](double a) {
-      TextDraw routed = d;
-      routed.alpha = a;
-      target_->drawText(routed);
-    });
-    return;
-  }
   mix(2), mix(d.text ? *d.text : kNoText), mix(d.box), mix(d.scaleX), mix(d.scaleY);
   if (d.format) {
     const TextFormat& f = *d.format;
@@ -500,16 +481,18 @@ void DrawPlanner::drawText(const TextDraw& d) {
   mix(d.border), mix(d.borderColor), mix(d.background), mix(d.backgroundColor), mix(d.wordWrap),
       mix(d.indent);
   endCall(d.box, d.alpha);
+  // Its text and format are the field's own, which stay as they are until the frame is drawn.
+  calls_.back().kind = Kind::Text;
+  calls_.back().text = static_cast<int>(texts_.size());
+  texts_.push_back(d);
 }
 
 void DrawPlanner::fillRect(const Rect& dest, Color color, double alpha) {
   if (!take(dest)) return;
-  if (mode_ == Mode::Route) {
-    route([&](double a) { target_->fillRect(dest, color, a); });
-    return;
-  }
   mix(3), mix(dest), mix(color);
   endCall(dest, alpha);
+  calls_.back().kind = Kind::Fill;
+  calls_.back().color = color;
 }
 
 void DrawPlanner::drawMesh(const std::string& image, double pixelW, double pixelH,
@@ -519,10 +502,6 @@ void DrawPlanner::drawMesh(const std::string& image, double pixelW, double pixel
   Rect box{vertices[0].x, vertices[0].y, 0, 0};
   for (const auto& v : vertices) box = box.united({v.x, v.y, 0, 0});
   if (!take(box)) return;
-  if (mode_ == Mode::Route) {
-    route([&](double a) { target_->drawMesh(image, pixelW, pixelH, vertices, indices, a); });
-    return;
-  }
   mix(4), mix(image), mix(pixelW), mix(pixelH);
   for (const auto& v : vertices) mix(v.x), mix(v.y), mix(v.u), mix(v.v);
   for (int i : indices) mix(i);
@@ -531,38 +510,41 @@ void DrawPlanner::drawMesh(const std::string& image, double pixelW, double pixel
   if (names_ == artNames_.size()) artNames_.emplace_back();
   artNames_[names_].assign(image);
   Call& call = calls_.back();
+  call.kind = Kind::Mesh;
   call.mesh = static_cast<int>(names_++);
   call.meshW = pixelW;
   call.meshH = pixelH;
+  // Its vertices are the drawing object's for this call only: copied, into room kept.
+  if (meshCount_ == meshes_.size()) meshes_.emplace_back();
+  Mesh& mesh = meshes_[meshCount_];
+  mesh.vertices.assign(vertices.begin(), vertices.end());
+  mesh.indices.assign(indices.begin(), indices.end());
+  call.shape = static_cast<int>(meshCount_++);
 }
 
 bool DrawPlanner::take(const Rect& area) {
   if (!area.overlaps(kStage)) return false;
-  if (mode_ == Mode::Plan) {
-    const std::size_t index = calls_.size();
-    const bool cached = now_.cached;
-    if (cached && (!open_ || !touching(runs_.back().area, area) || runs_.back().alpha != now_.layerAlpha))
-      runs_.push_back({kBasis, area, index, now_.layerAlpha});
-    else if (cached)
-      runs_.back().area = runs_.back().area.united(area);
-    open_ = cached;
-    digest_ = kBasis;
-    return true;
-  }
+  const std::size_t index = calls_.size();
   const bool cached = now_.cached;
-  const std::size_t index = index_++;
-  current_ = index;
+  if (cached && (!open_ || !touching(runs_.back().area, area) || runs_.back().alpha != now_.layerAlpha))
+    runs_.push_back({kBasis, area, index, now_.layerAlpha});
+  else if (cached)
+    runs_.back().area = runs_.back().area.united(area);
+  open_ = cached;
+  digest_ = kBasis;
+  return true;
+}
+
+bool DrawPlanner::routes(std::size_t index) {
+  const Call& call = calls_[index];
+  const bool cached = call.run >= 0;
   const bool runStarts = next_ < runs_.size() && runs_[next_].first == index;
   if (open_ && (!cached || runStarts)) {
     if (begun_) target_->endLayer();
     open_ = false;
   }
   if (cached && !open_) {
-    // A draw() that drew differently the second time gets no layer rather than a wrong one.
-    if (!runStarts) {
-      layerDraw_ = LayerDraw::Straight;
-      return clip_ == nullptr || touching(area, *clip_);
-    }
+    // The calls are the plan's own, so a layer's calls follow its first one.
     const Run& run = runs_[next_];
     begun_ = !run.hidden && !run.straight;
     layerDraw_ = run.hidden ? LayerDraw::Kept
@@ -576,8 +558,8 @@ bool DrawPlanner::take(const Rect& area) {
   if (cached && layerDraw_ == LayerDraw::Make) return true;  // a picture is made whole
   // Drawn straight to the output, a call of a layer is sent to a part only if it touches it, as
   // any other call.
-  if (index < calls_.size() && calls_[index].hidden) return false;
-  return clip_ == nullptr || touching(area, *clip_);
+  if (call.hidden) return false;
+  return clip_ == nullptr || touching(call.area, *clip_);
 }
 
 void DrawPlanner::endCall(const Rect& area, double alpha) {

@@ -17,7 +17,8 @@
 // covers the whole stage with opaque pictures cross-fades with what lies beneath it rather
 // than letting the backdrop show through both.
 //
-// Then it routes: each layer is offered to the renderer, which either takes the calls or
+// Then it routes the calls the plan recorded, so the tree is walked once a frame however many
+// parts are drawn: each layer is offered to the renderer, which either takes the calls or
 // shows the picture it has of that digest; the other calls pass straight through. A renderer
 // whose output still holds the frame it showed last is sent only what changed: the calls of
 // this frame are compared with the last one's, and the areas where they differ are drawn
@@ -66,7 +67,6 @@ class DrawPlanner final : public Renderer {
                 double alpha) override;
 
  private:
-  enum class Mode { Plan, Route };
   // What the tree walk knows of the object drawing now.
   struct Walk {
     double alpha = 1;
@@ -87,7 +87,9 @@ class DrawPlanner final : public Renderer {
     bool whole = false;     // shown from the picture the renderer keeps
     bool straight = false;  // drawn call by call, whatever the renderer keeps
   };
+  enum class Kind : std::uint8_t { Image, Text, Fill, Mesh };
   struct Call {
+    Kind kind = Kind::Image;
     std::uint64_t digest;
     Rect area;
     int run = -1;    // the layer it belongs to, if any
@@ -104,6 +106,14 @@ class DrawPlanner final : public Renderer {
     // Parts of it shown at alphas of their own (firstPiece, count): where a fading group
     // covers only some of it.
     int firstPiece = -1, pieces = 0;
+    // What it draws, beside its area and art: its text (in texts_), colour or mesh (in meshes_).
+    int text = -1;
+    int shape = -1;
+    Color color{};
+  };
+  struct Mesh {
+    std::vector<MeshVertex> vertices;
+    std::vector<int> indices;
   };
   struct Piece {
     Rect within;
@@ -116,9 +126,12 @@ class DrawPlanner final : public Renderer {
   };
 
   void walk(const DisplayObject& o, const Transform& parentT, const Walk& above);
-  void walkObject(const DisplayObject& o, const Transform& parentT, const Walk& above);
-  void drawPass(const DisplayObject& stage, const BannerService& banner);
+  // Whether a call of the walk is planned (off the stage it is not), opening or growing the
+  // layer it belongs to.
   bool take(const Rect& area);
+  // Whether the recorded call at `index` is sent to the target in this pass, opening and
+  // closing the layers it belongs to.
+  bool routes(std::size_t index);
   void endCall(const Rect& area, double alpha);
   double routedAlpha(double alpha) const;
   // Whether what the stage shows of `area` lies within the covers that may hide a call of
@@ -150,11 +163,8 @@ class DrawPlanner final : public Renderer {
   void mix(Color c);
   void mix(const Rect& r) { mix(r.x), mix(r.y), mix(r.w), mix(r.h); }
 
-  Mode mode_ = Mode::Plan;
   Renderer* target_ = nullptr;
   const Rect* clip_ = nullptr;
-  const DisplayObject* stage_ = nullptr;
-  const BannerService* banner_ = nullptr;
   std::vector<Run> runs_;
   std::vector<Call> calls_, lastCalls_;
   struct Ordered {
@@ -163,15 +173,11 @@ class DrawPlanner final : public Renderer {
   };
   std::vector<Ordered> lastOrder_;  // lastCalls_ sorted by digest
   std::vector<char> used_;          // which of lastCalls_ this frame matched
-  // Each object the plan's walk drew, in walk order: the calls of its subtree, where they lie,
-  // and where the walk goes on after it.
-  struct Node {
-    std::size_t firstCall, endCall, endNode;
-    Rect area;
-    bool cached;  // some of its calls belong to a layer
-  };
-  std::vector<Node> nodes_;
-  std::size_t visit_ = 0;  // the next node of a routing walk
+  // The texts and meshes of this frame's calls. Kept from frame to frame with their room, so
+  // that recording them allocates nothing once the screens have been seen.
+  std::vector<TextDraw> texts_;
+  std::vector<Mesh> meshes_;
+  std::size_t meshCount_ = 0;
   std::vector<Cover> covers_;
   // The covers by where they lie on the stage, in cells of a tile's size: most calls lie
   // within one cell, and beneath at most a few covers of all the board's.
@@ -191,7 +197,6 @@ class DrawPlanner final : public Renderer {
   const Renderer* lastTarget_ = nullptr;
   std::uint64_t digest_ = 0;
   std::size_t next_ = 0;
-  std::size_t index_ = 0;
   std::size_t current_ = 0;  // the call being routed
   bool open_ = false;
   bool begun_ = false;  // the open layer was offered to the renderer
