@@ -162,7 +162,18 @@ void DrawPlanner::walk(const DisplayObject& o, const Transform& parentT, const W
   const Transform t = parentT.then(o.x, o.y, o.scaleX, o.scaleY);
   now_ = w;
   o.draw(*this, t, w.alpha);
-  for (const auto& c : o.children()) walk(*c, t, w);
+  // The objects lie apart in memory and are seldom in the cache by the next frame (the pixels
+  // drawn between push them out): the next sibling's fields are fetched while this one is
+  // walked.
+  const auto& children = o.children();
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    if (i + 1 < children.size()) {
+      const char* next = reinterpret_cast<const char*>(children[i + 1].get());
+      for (std::size_t line = 0; line < sizeof(DisplayObject) + 64; line += 64)
+        __builtin_prefetch(next + line);
+    }
+    walk(*children[i], t, w);
+  }
 }
 
 bool DrawPlanner::unchanged(const Renderer& target) const {

@@ -96,7 +96,6 @@ class SdlRenderer final : public rt::Renderer {
   static int pixelSize(double designLength, double scale);
 
  private:
-  using ImageKey = std::tuple<std::string, int, int, bool>;  // name, size, trimmed
   // A picture being rasterised on other threads: a small one whole, a big one its first bands.
   // Its text is declared first, so that it outlives the rasters reading it.
   struct Coming {
@@ -173,7 +172,7 @@ class SdlRenderer final : public rt::Renderer {
   bool callHidden_ = false;      // that piece shows nothing of the part
   SDL_Rect callClip_{0, 0, 0, 0};
   rt::Color clearColor_{0, 0, 0, 255};
-  TextureCache<ImageKey> images_;
+  ImageCache images_;
   ImageKey keepKey_;  // keepImage()'s lookup, its string's room kept from frame to frame
   TextureCache<TextKey, TextKeyLess> texts_;
   TextRaster text_;

@@ -110,11 +110,10 @@ TexturePtr SdlRenderer::bandedImage(const std::string& svg, int w, int h, bool& 
 }
 
 CachedTexture* SdlRenderer::madeImage(const std::string& name, int w, int h, bool trim) {
-  auto key = std::make_tuple(name, w, h, trim);
-  CachedTexture* found = images_.find(key);
+  CachedTexture* found = images_.find(ImageKeyView{name, w, h, trim});
   // Art already made whole at this size (a mesh's) serves a picture of it as it is: a second
   // raster of the same art would hold its memory twice (the title's panel as it comes to rest).
-  if (!found && trim) found = images_.find(std::make_tuple(name, w, h, false));
+  if (!found && trim) found = images_.find(ImageKeyView{name, w, h, false});
   if (found) found->lastUsed = frame_;
   return found;
 }

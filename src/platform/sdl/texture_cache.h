@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/sdl/sdl_ptrs.h"
@@ -56,10 +60,12 @@ struct CachedTexture {
   }
 };
 
-template <class Key, class Less = std::less<Key>>
-class TextureCache {
+// A map of keys to CachedTexture, ordered or hashed.
+template <class Map>
+class TextureCacheOf {
  public:
-  // Looked up by anything `Less` compares with a key; null when not there.
+  using Key = typename Map::key_type;
+  // Looked up by anything the map compares with a key; null when not there.
   template <class K>
   CachedTexture* find(const K& key) {
     auto it = map_.find(key);
@@ -110,8 +116,44 @@ class TextureCache {
   }
 
  private:
-  using Map = std::map<Key, CachedTexture, Less>;
   Map map_;
 };
+
+template <class Key, class Less = std::less<Key>>
+using TextureCache = TextureCacheOf<std::map<Key, CachedTexture, Less>>;
+
+// Art at a size: its name, its pixel size and whether it is trimmed to what it covers. Each
+// frame looks every picture up a few times over, so the cache of them is hashed, and looked
+// up by a view of the name rather than a copy.
+using ImageKey = std::tuple<std::string, int, int, bool>;
+struct ImageKeyView {
+  std::string_view name;
+  int w, h;
+  bool trim;
+};
+struct ImageKeyHash {
+  using is_transparent = void;
+  std::size_t operator()(const ImageKeyView& k) const {
+    std::size_t v = std::hash<std::string_view>{}(k.name);
+    for (std::size_t part :
+         {static_cast<std::size_t>(k.w), static_cast<std::size_t>(k.h), static_cast<std::size_t>(k.trim)})
+      v = (v ^ part) * 0x100000001b3ULL;
+    return v;
+  }
+  std::size_t operator()(const ImageKey& k) const { return (*this)(view(k)); }
+  static ImageKeyView view(const ImageKeyView& k) { return k; }
+  static ImageKeyView view(const ImageKey& k) {
+    return {std::get<0>(k), std::get<1>(k), std::get<2>(k), std::get<3>(k)};
+  }
+};
+struct ImageKeyEqual {
+  using is_transparent = void;
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    const ImageKeyView x = ImageKeyHash::view(a), y = ImageKeyHash::view(b);
+    return x.w == y.w && x.h == y.h && x.trim == y.trim && x.name == y.name;
+  }
+};
+using ImageCache = TextureCacheOf<std::unordered_map<ImageKey, CachedTexture, ImageKeyHash, ImageKeyEqual>>;
 
 }  // namespace platform
