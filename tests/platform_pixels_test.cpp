@@ -206,6 +206,17 @@ TEST(RasterScan, TheShownPartIsWhatShowsWithAPixelsMarginWhereThereIsRoom) {
       << "without alpha all of it shows";
 }
 
+TEST(RasterScan, EachRowsSpanRunsFromItsFirstShownPixelToPastItsLast) {
+  Raster r(8, 5, 3);                       // the opaque padding past each row's 8 pixels must not count
+  r.at(0, 1) = 0x01000000u;                // barely there still shows
+  r.at(3, 2) = r.at(4, 2) = 0x80FFFFFFu;   // a run inside
+  r.at(0, 3) = r.at(7, 3) = 0xFF000000u;   // both ends, a gap between them counted
+  r.at(7, 4) = 0x00FFFFFFu;                // a colour with no alpha shows nothing
+  std::vector<std::uint16_t> spans{9, 9};  // whatever was there before goes
+  platform::shownSpans(r.px.data(), r.pitch(), r.w, r.h, kAlpha, spans);
+  EXPECT_EQ(spans, (std::vector<std::uint16_t>{0, 0, 0, 1, 3, 5, 0, 8, 0, 0}));
+}
+
 TEST(RasterScan, OpaqueOnlyWhenEveryPixelOfTheRowsAskedForIs) {
   Raster r(4, 3, 2);
   for (int y = 0; y < 3; ++y)

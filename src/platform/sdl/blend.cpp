@@ -18,28 +18,35 @@ inline std::uint32_t over256(std::uint32_t s, std::uint32_t d, std::uint32_t a, 
   return 0xff000000u | rb | g;
 }
 
+// Each field widened to eight bits with its top bits repeated.
+inline std::uint32_t widen565(std::uint32_t p) {
+  return ((p & 0xf800u) << 8) | ((p & 0xe000u) << 3) | ((p & 0x07e0u) << 5) | ((p & 0x0600u) >> 1) |
+         ((p & 0x001fu) << 3) | ((p & 0x001cu) >> 2);
+}
+
 }  // namespace
 
 GRAVOK_ROW_CLONES
 void blendRow565(const std::uint16_t* __restrict src, std::uint32_t* __restrict dst, int n,
                  std::uint8_t alpha) {
-  const std::uint32_t a = alpha + (alpha >> 7u), b = 256 - a;  // over 256, so 255 is all of it
-  for (int x = 0; x < n; ++x) {
-    const std::uint32_t p = src[x], d = dst[x];
-    const std::uint32_t s = ((p & 0xf800u) << 8) | ((p & 0xe000u) << 3) | ((p & 0x07e0u) << 5) |
-                            ((p & 0x0600u) >> 1) | ((p & 0x001fu) << 3) | ((p & 0x001cu) >> 2);
-    dst[x] = over256(s, d, a, b);
+  // Most of what a frame draws is opaque tiles at full alpha: copied without the mix.
+  if (alpha == 255) {
+    for (int x = 0; x < n; ++x) dst[x] = 0xff000000u | widen565(src[x]);
+    return;
   }
+  const std::uint32_t a = alpha + (alpha >> 7u), b = 256 - a;  // over 256, so 255 is all of it
+  for (int x = 0; x < n; ++x) dst[x] = over256(widen565(src[x]), dst[x], a, b);
 }
 
 GRAVOK_ROW_CLONES
 void blendRow888(const std::uint32_t* __restrict src, std::uint32_t* __restrict dst, int n,
                  std::uint8_t alpha) {
-  const std::uint32_t a = alpha + (alpha >> 7u), b = 256 - a;
-  for (int x = 0; x < n; ++x) {
-    const std::uint32_t s = src[x], d = dst[x];
-    dst[x] = over256(s, d, a, b);
+  if (alpha == 255) {
+    for (int x = 0; x < n; ++x) dst[x] = 0xff000000u | src[x];
+    return;
   }
+  const std::uint32_t a = alpha + (alpha >> 7u), b = 256 - a;
+  for (int x = 0; x < n; ++x) dst[x] = over256(src[x], dst[x], a, b);
 }
 
 GRAVOK_ROW_CLONES

@@ -43,6 +43,20 @@ PixelRect shownPart(const void* pixels, int pitch, int w, int h, std::uint32_t a
   return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
+void shownSpans(const void* pixels, int pitch, int w, int h, std::uint32_t alphaMask,
+                std::vector<std::uint16_t>& spans) {
+  spans.assign(2 * static_cast<std::size_t>(std::max(h, 0)), 0);
+  for (int y = 0; y < h; ++y) {
+    const std::uint32_t* row = row32(pixels, pitch, y);
+    int x0 = 0, x1 = w;
+    while (x0 < w && (row[x0] & alphaMask) == 0) ++x0;
+    if (x0 == w) continue;
+    while ((row[x1 - 1] & alphaMask) == 0) --x1;
+    spans[2 * static_cast<std::size_t>(y)] = static_cast<std::uint16_t>(x0);
+    spans[2 * static_cast<std::size_t>(y) + 1] = static_cast<std::uint16_t>(x1);
+  }
+}
+
 bool allOpaque(const std::uint32_t* argb, std::size_t n) {
   return std::all_of(argb, argb + n, [](std::uint32_t p) { return (p >> 24) == 0xFF; });
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace platform {
 
@@ -22,6 +23,12 @@ bool opaqueRows(const void* pixels, int pitch, int w, int rows, std::uint32_t al
 // picture still fades out at its edges); empty when nothing shows at all, and all of it for a
 // mask of 0.
 PixelRect shownPart(const void* pixels, int pitch, int w, int h, std::uint32_t alphaMask);
+
+// Where each row of a w x h picture shows, two to a row in `spans`: its first pixel with a bit
+// of `alphaMask` set, and the one past its last (0 and 0 where nothing shows). Widths up to
+// 65535.
+void shownSpans(const void* pixels, int pitch, int w, int h, std::uint32_t alphaMask,
+                std::vector<std::uint16_t>& spans);
 
 // Whether each of `n` ARGB8888 pixels has an alpha of 255.
 bool allOpaque(const std::uint32_t* argb, std::size_t n);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/sdl/blend.h"
+#include "platform/sdl/pixels.h"
 
 namespace platform {
 
@@ -274,7 +275,7 @@ void SdlRenderer::drawImage(const std::string& name, const rt::Rect& dest, doubl
   SDL_RenderCopyF(renderer_, c->texture.get(), nullptr, &r);
 }
 
-bool SdlRenderer::blendInto(const CachedTexture& c, const SDL_FRect& r, std::uint8_t a) {
+bool SdlRenderer::blendInto(CachedTexture& c, const SDL_FRect& r, std::uint8_t a) {
   // SDL blends a 16-bit picture at an alpha through its generic path, a dozen nanoseconds a
   // pixel (a screen fading in over another at 2560 x 1440 took 50 ms a frame), and copies one
   // through a table; a translucent one takes 4 ns a pixel, and 6 at an alpha (a fade's tiles
@@ -311,18 +312,27 @@ bool SdlRenderer::blendInto(const CachedTexture& c, const SDL_FRect& r, std::uin
     SDL_UnlockTexture(c.texture.get());
     return false;
   }
+  const bool spanned = format == SDL_PIXELFORMAT_ARGB8888 && tw <= 0xffff;
+  if (spanned && c.spans.size() != 2 * static_cast<std::size_t>(th))
+    shownSpans(pixels, pitch, tw, th, 0xff000000u, c.spans);
   for (int y = 0; y < part.h; ++y) {
-    const auto* row =
-        static_cast<const std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(part.y - dest.y + y) * pitch;
+    const int ty = part.y - dest.y + y;
+    const auto* row = static_cast<const std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(ty) * pitch;
     auto* dst = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(out->pixels) +
-                                                 static_cast<std::ptrdiff_t>(part.y + y) * out->pitch) +
-                part.x;
+                                                 static_cast<std::ptrdiff_t>(part.y + y) * out->pitch);
+    int x0 = part.x - dest.x, x1 = x0 + part.w;  // in the texture's row
+    if (spanned) {
+      x0 = std::max(x0, static_cast<int>(c.spans[2 * static_cast<std::size_t>(ty)]));
+      x1 = std::min(x1, static_cast<int>(c.spans[2 * static_cast<std::size_t>(ty) + 1]));
+      if (x0 >= x1) continue;
+    }
+    dst += dest.x + x0;
     if (format == SDL_PIXELFORMAT_RGB565)
-      blendRow565(reinterpret_cast<const std::uint16_t*>(row) + (part.x - dest.x), dst, part.w, a);
+      blendRow565(reinterpret_cast<const std::uint16_t*>(row) + x0, dst, x1 - x0, a);
     else if (format == SDL_PIXELFORMAT_RGB888)
-      blendRow888(reinterpret_cast<const std::uint32_t*>(row) + (part.x - dest.x), dst, part.w, a);
+      blendRow888(reinterpret_cast<const std::uint32_t*>(row) + x0, dst, x1 - x0, a);
     else
-      blendRowArgb(reinterpret_cast<const std::uint32_t*>(row) + (part.x - dest.x), dst, part.w, a);
+      blendRowArgb(reinterpret_cast<const std::uint32_t*>(row) + x0, dst, x1 - x0, a);
   }
   if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
   SDL_UnlockTexture(c.texture.get());

@@ -112,7 +112,7 @@ class SdlRenderer final : public rt::Renderer {
   void flushClear();
   // A picture blended at `a` into a software window's pixels, 1:1 at `r`; false when this one
   // cannot be (SDL then draws it).
-  bool blendInto(const CachedTexture& c, const SDL_FRect& r, std::uint8_t a);
+  bool blendInto(CachedTexture& c, const SDL_FRect& r, std::uint8_t a);
   static int watch(void* self, SDL_Event* event);
 
   // Art made into textures (renderer_art.cpp).

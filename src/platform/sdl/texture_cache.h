@@ -50,6 +50,9 @@ struct CachedTexture {
   bool opaque = false;  // no pixel lets anything through: drawn at full alpha it is copied
   std::uint64_t lastUsed = 0;
   SDL_Rect part{0, 0, 0, 0};  // the part of the w x h raster (or text) the texture holds; empty: all
+  // Where each of the texture's rows shows (pixels.h, shownSpans): found when it is first blended
+  // into a software window, so the transparent pixels about a figure cost nothing.
+  std::vector<std::uint16_t> spans;
 
   std::uint64_t pixels() const { return static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h); }
   // Where the part the texture holds is drawn, of `whole`, where all of the raster would be.
