@@ -163,15 +163,21 @@ void DrawPlanner::walk(const DisplayObject& o, const Transform& parentT, const W
   now_ = w;
   o.draw(*this, t, w.alpha);
   // The objects lie apart in memory and are seldom in the cache by the next frame (the pixels
-  // drawn between push them out): the next sibling's fields are fetched while this one is
-  // walked.
+  // drawn between push them out): those a few siblings ahead, and their own children, are
+  // fetched while this one is walked.
   const auto& children = o.children();
-  for (std::size_t i = 0; i < children.size(); ++i) {
-    if (i + 1 < children.size()) {
-      const char* next = reinterpret_cast<const char*>(children[i + 1].get());
-      for (std::size_t line = 0; line < sizeof(DisplayObject) + 64; line += 64)
-        __builtin_prefetch(next + line);
-    }
+  const std::size_t n = children.size();
+  auto fetch = [](const void* p, std::size_t bytes) {
+    for (std::size_t line = 0; line < bytes; line += 64)
+      __builtin_prefetch(static_cast<const char*>(p) + line);
+  };
+  for (std::size_t i = 1; i < std::min<std::size_t>(n, 8); ++i)
+    fetch(children[i].get(), sizeof(DisplayObject) + 64);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + 8 < n) fetch(children[i + 8].get(), sizeof(DisplayObject) + 64);
+    if (i + 4 < n && children[i + 4]->numChildren() > 0) fetch(children[i + 4]->children().data(), 64);
+    if (i + 2 < n && children[i + 2]->numChildren() > 0)
+      fetch(children[i + 2]->children().front().get(), sizeof(DisplayObject) + 64);
     walk(*children[i], t, w);
   }
 }
@@ -394,19 +400,31 @@ bool DrawPlanner::findDamage() {
   // which object made them. What changed is drawn again where it is now and where it was.
   used_.assign(lastCalls_.size(), 0);
   std::size_t latest = 0;  // the last frame's place of the latest call matched, in drawing order
+  std::size_t after = 0;   // the last frame's call after the one matched last
+  constexpr std::size_t kNone = ~std::size_t{0};
   for (const Call& now : calls_) {
-    auto at = std::lower_bound(lastOrder_.begin(), lastOrder_.end(), now.digest,
-                               [](const Ordered& o, std::uint64_t d) { return o.digest < d; });
-    while (at != lastOrder_.end() && at->digest == now.digest && used_[at->index] != 0) ++at;
-    if (at == lastOrder_.end() || at->digest != now.digest) {
+    // Most calls follow the same ones as in the last frame: the next of those, when no other
+    // call of the last frame has its digest, is the one the search would find.
+    std::size_t match = kNone;
+    if (after < lastCalls_.size() && lastCalls_[after].digest == now.digest && lastSole_[after] != 0 &&
+        used_[after] == 0) {
+      match = after;
+    } else {
+      auto at = std::lower_bound(lastOrder_.begin(), lastOrder_.end(), now.digest,
+                                 [](const Ordered& o, std::uint64_t d) { return o.digest < d; });
+      while (at != lastOrder_.end() && at->digest == now.digest && used_[at->index] != 0) ++at;
+      if (at != lastOrder_.end() && at->digest == now.digest) match = at->index;
+    }
+    if (match == kNone) {
       // New here: unseen beneath an opaque cover, else drawn.
       if (!now.hidden) addDamage(now.area);
     } else {
-      used_[at->index] = 1;
-      const Call& then = lastCalls_[at->index];
+      after = match + 1;
+      used_[match] = 1;
+      const Call& then = lastCalls_[match];
       // Drawn in another order than before among what it overlaps: both places again.
-      const bool moved = at->index < latest;
-      if (at->index >= latest) latest = at->index;
+      const bool moved = match < latest;
+      if (match >= latest) latest = match;
       // Something that came out from under a cover is drawn again too, though it is unchanged;
       // what stayed covered needs nothing.
       if (moved || now.hidden != then.hidden || (!now.hidden && now.shownAlpha != then.shownAlpha)) {
@@ -430,6 +448,10 @@ void DrawPlanner::shown(const Renderer& target) {
   std::sort(lastOrder_.begin(), lastOrder_.end(), [](const Ordered& a, const Ordered& b) {
     return a.digest != b.digest ? a.digest < b.digest : a.index < b.index;
   });
+  lastSole_.assign(lastCalls_.size(), 1);
+  for (std::size_t k = 1; k < lastOrder_.size(); ++k)
+    if (lastOrder_[k].digest == lastOrder_[k - 1].digest)
+      lastSole_[lastOrder_[k].index] = lastSole_[lastOrder_[k - 1].index] = 0;
 }
 
 double DrawPlanner::routedAlpha(double alpha) const {

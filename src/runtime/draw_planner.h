@@ -172,6 +172,7 @@ class DrawPlanner final : public Renderer {
     std::size_t index;  // in lastCalls_
   };
   std::vector<Ordered> lastOrder_;  // lastCalls_ sorted by digest
+  std::vector<char> lastSole_;      // by lastCalls_: no other of them has its digest
   std::vector<char> used_;          // which of lastCalls_ this frame matched
   // The texts and meshes of this frame's calls. Kept from frame to frame with their room, so
   // that recording them allocates nothing once the screens have been seen.
