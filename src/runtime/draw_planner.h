@@ -1,11 +1,12 @@
 #pragma once
 
-// How the runtime draws a frame. Drawing goes through the planner twice a frame or more.
+// How the runtime draws a frame. The tree is walked once, to plan; the calls it made are then
+// routed to the renderer once, or once for each part of a frame drawn in parts.
 //
-// First it plans: every drawing call of the tree gets a digest of its parameters, and each run
-// of calls made by objects with cacheAsBitmap (and their subtrees), one after another in
-// drawing order and of one fading group, becomes a layer with a digest of its calls and the
-// area they cover; a call that lies apart from the run's area so far starts a layer of its
+// First it plans: every drawing call of the tree is recorded with a digest of its parameters,
+// and each run of calls made by objects with cacheAsBitmap (and their subtrees), one after
+// another in drawing order and of one fading group, becomes a layer with a digest of its calls
+// and the area they cover; a call that lies apart from the run's area so far starts a layer of its
 // own, so that a layer is never mostly empty. Calls wholly off the stage are dropped, so
 // something drawn out of sight neither splits a layer nor costs a draw.
 //
