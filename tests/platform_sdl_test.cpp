@@ -23,6 +23,7 @@
 
 #include "platform/sdl/audio.h"
 #include "platform/sdl/canvas.h"
+#include "platform/sdl/early_start.h"
 #include "platform/sdl/frame_loop.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/screenshot.h"
@@ -697,6 +698,53 @@ TEST_F(SdlDrawing, OnASoftwareWindowAScreensPictureIsHeldAt16BitsDithered) {
   EXPECT_LE(reds.size(), 32u);
   EXPECT_LE(worst, 10);     // a pixel is off by less than two 5-bit steps
   EXPECT_LE(worstMean, 3);  // and the dither keeps every 4 x 4 patch's colour: no banding
+}
+
+// The first frame's pictures, begun before the window opens at the size it will have, are the
+// ones it draws: none is made again, none hidden beneath a screen's picture is begun, and the
+// frame shows what it shows when it makes them itself. Begun for another size, they are dropped.
+TEST_F(SdlDrawing, PicturesBegunBeforeTheWindowOpensAreTheFirstFramesOwn) {
+  if (platform::rasterThreads() <= 1) GTEST_SKIP() << "no threads to make pictures on";
+  DummyWindow w;
+  if (!w.renderer) GTEST_SKIP() << "no dummy window: " << SDL_GetError();
+  HeadlessRuntime headless(lib(), *root_);
+  rt::Runtime& runtime = headless.runtime;
+  auto root = std::make_shared<rt::DisplayObject>(runtime);
+  root->addChild(std::make_shared<rt::Bitmap>(runtime, "top", 800, 500));  // beneath the scene
+  root->addChild(std::make_shared<rt::Bitmap>(runtime, "scene", 800, 500));
+  auto dot = std::make_shared<rt::Bitmap>(runtime, "dot", 40, 40);
+  dot->x = 30;
+  dot->y = 20;
+  root->addChild(dot);
+  runtime.setRoot(root);
+
+  auto firstFrame = [&](platform::ArtInMaking* early, std::uint64_t& made) {
+    std::vector<Uint32> shown(400 * 250);
+    platform::SdlRenderer r(w.renderer, lib(), platform::SdlRenderer::Drawing::AsShown, early);
+    r.setScale(0.5, 0.5);
+    runtime.renderWhole(r);
+    r.present();
+    made = r.imageRasterisations();
+    EXPECT_EQ(SDL_RenderReadPixels(w.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), 400 * 4), 0);
+    return shown;
+  };
+  std::uint64_t begun = 0, madeEarly = 0, madeInFrame = 0;
+  std::vector<Uint32> early, inFrame;
+  {
+    platform::EarlyStart start(runtime, lib(), 400, 250);
+    platform::ArtInMaking* art = start.take(400, 250);
+    ASSERT_NE(art, nullptr);
+    begun = art->begun();
+    early = firstFrame(art, madeEarly);
+  }
+  inFrame = firstFrame(nullptr, madeInFrame);
+  EXPECT_EQ(begun, 2u);  // the scene and the dot
+  EXPECT_EQ(madeEarly, begun);
+  EXPECT_EQ(madeInFrame, 2u);
+  EXPECT_EQ(early, inFrame);
+
+  platform::EarlyStart elsewhere(runtime, lib(), 400, 250);
+  EXPECT_EQ(elsewhere.take(800, 500), nullptr);
 }
 
 TEST_F(SdlDrawing, OnASoftwareWindowAFadingPictureBlendsAsSdlWouldAndOnlyWithinItsClip) {

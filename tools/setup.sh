@@ -2,7 +2,7 @@
 # Everything here writes to stderr, so that the game's own standard output stays clean.
 
 GRAVOK_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
-  fonts-liberation nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev libstb-dev libvorbis-dev)
+  libx11-dev fonts-liberation nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev libstb-dev libvorbis-dev)
 # The window tests run the game under a virtual X server and send it input; bench/run (its
 # smoke mode runs with the tests) is Python and sends its keys through libXtst; a window test
 # reads the screen back from the X server with xwd; the format test runs clang-format over the

@@ -290,6 +290,11 @@ void Runtime::renderWhole(Renderer& renderer) {
   draw(*wholeLayers_, renderer, true);
 }
 
+void Runtime::renderOnce(Renderer& renderer) {
+  DrawPlanner planner;
+  draw(planner, renderer, true);
+}
+
 bool Runtime::draw(DrawPlanner& planner, Renderer& renderer, bool whole) {
   planner.plan(*stage_, banner_);
   if (!whole && planner.unchanged(renderer)) return false;

@@ -166,6 +166,8 @@ class Runtime {
   // The whole frame, whatever the renderer showed before, and without touching what render()
   // remembers of its renderer: for screenshots and for checking what a window shows.
   void renderWhole(Renderer& renderer);
+  // The same, by a planner that goes with it: for a frame seen once, before any is drawn.
+  void renderOnce(Renderer& renderer);
 
   // Paused: the clock stands still (the window is hidden); the caller simply stops advancing.
  private:

@@ -31,17 +31,7 @@ std::uint8_t SdlRenderer::alphaByte(double alpha) {
   return static_cast<std::uint8_t>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
 }
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const rt::AssetLibrary& assets, Drawing drawing)
-    : renderer_(renderer),
-      assets_(assets),
-      afresh_(drawing == Drawing::Afresh),
-      text_(assets),
-      // What a layer holds: colours already multiplied by their alpha, as drawing into a
-      // transparent picture leaves them.
-      premultiplied_(SDL_ComposeCustomBlendMode(
-          SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
-          SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD)) {
-  SdlLibraries::ensure();
+void SdlRenderer::tuneAllocator() {
 #if defined(__GLIBC__)
   // Pictures come and go by the megabyte (a layer made again, a raster and its copy): have the
   // allocator map each one on its own and give it back when freed, rather than let the peak
@@ -52,6 +42,26 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const rt::AssetLibrary& assets,
   // Two arenas cost a millisecond of the title's first frame.
   mallopt(M_ARENA_MAX, 2);
 #endif
+}
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const rt::AssetLibrary& assets, Drawing drawing,
+                         ArtInMaking* early)
+    : renderer_(renderer),
+      assets_(assets),
+      afresh_(drawing == Drawing::Afresh),
+      text_(assets),
+      // What a layer holds: colours already multiplied by their alpha, as drawing into a
+      // transparent picture leaves them.
+      premultiplied_(SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                                SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                                                SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD)),
+      coming_(assets) {
+  SdlLibraries::ensure();
+  tuneAllocator();
+  if (early) {
+    coming_ = std::move(*early);
+    early->clear();
+  }
   SDL_RendererInfo info{};
   keeps_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0 &&
            SDL_RenderGetWindow(renderer_) != nullptr;
@@ -198,7 +208,7 @@ void SdlRenderer::present() {
   // What was begun for this frame and not drawn in it (outside the parts drawn) is made now:
   // nothing stays in the making from one frame to the next.
   while (!coming_.empty()) {
-    const ImageKey key = coming_.begin()->first;
+    const ImageKey key = coming_.first();
     image(std::get<0>(key), std::get<1>(key), std::get<2>(key), std::get<3>(key));
   }
   // Events arrive only between frames, so a whole frame shown repairs any loss before it.

@@ -20,6 +20,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/sdl/art_in_making.h"
 #include "platform/sdl/layers.h"
 #include "platform/sdl/sdl_ptrs.h"
 #include "platform/sdl/svg_raster.h"
@@ -36,7 +37,11 @@ class SdlRenderer final : public rt::Renderer {
   // finishes the drawing: a second renderer on a window's output that draws what the first
   // should have shown, to check it (pictures are made in the same formats as the first's).
   enum class Drawing { AsShown, Afresh };
-  SdlRenderer(SDL_Renderer* renderer, const rt::AssetLibrary& assets, Drawing drawing = Drawing::AsShown);
+  // `early`: pictures begun before the renderer was (early_start.h), made when first drawn.
+  SdlRenderer(SDL_Renderer* renderer, const rt::AssetLibrary& assets, Drawing drawing = Drawing::AsShown,
+              ArtInMaking* early = nullptr);
+  // How the allocator serves the pictures' memory: set before any thread rasterises.
+  static void tuneAllocator();
   ~SdlRenderer() override;
   SdlRenderer(const SdlRenderer&) = delete;
   SdlRenderer& operator=(const SdlRenderer&) = delete;
@@ -87,7 +92,7 @@ class SdlRenderer final : public rt::Renderer {
   // Cache sizes, for tests and for keeping an eye on memory.
   std::size_t cachedImages() const { return images_.size(); }
   std::size_t cachedTexts() const { return texts_.size(); }
-  std::uint64_t imageRasterisations() const { return imageLoads_; }
+  std::uint64_t imageRasterisations() const { return imageLoads_ + coming_.begun(); }
   std::uint64_t textRenders() const { return textLoads_; }
   std::uint64_t layerRedraws() const { return layerLoads_; }
 
@@ -96,14 +101,6 @@ class SdlRenderer final : public rt::Renderer {
   static int pixelSize(double designLength, double scale);
 
  private:
-  // A picture being rasterised on other threads: a small one whole, a big one its first bands.
-  // Its text is declared first, so that it outlives the rasters reading it.
-  struct Coming {
-    std::string svg;
-    std::future<SurfacePtr> whole;
-    std::unique_ptr<SvgBands> bands;
-  };
-
   // The frame and the drawing calls (renderer.cpp).
   SDL_FRect toPixels(const rt::Rect& r) const;
   static std::uint8_t alphaByte(double alpha);
@@ -121,8 +118,7 @@ class SdlRenderer final : public rt::Renderer {
   CachedTexture* image(const std::string& name, int w, int h, bool trim = true);
   // The art at w x h pixels where it is made already (counted as used), else null.
   CachedTexture* madeImage(const std::string& name, int w, int h, bool trim);
-  CachedTexture make(const std::string& name, int w, int h, bool trim, Coming* ahead);
-  std::optional<std::string> svgSource(const std::string& name) const;
+  CachedTexture make(const std::string& name, int w, int h, bool trim, ArtInMaking::Coming* ahead);
   // A big picture made a band of rows at a time, straight into its texture (from `ahead`, its
   // bands begun already, when given); null when the art cannot be banded (then it is made whole).
   TexturePtr bandedImage(const std::string& svg, int w, int h, bool& opaque, SvgBands* ahead);
@@ -186,7 +182,7 @@ class SdlRenderer final : public rt::Renderer {
   std::vector<Uint32> pixels_;        // reused when a layer is examined
   // The pictures begun and not yet made into textures. Last, so that they go first: each waits
   // for its threads (which hold none of the renderer).
-  std::map<ImageKey, std::unique_ptr<Coming>> coming_;
+  ArtInMaking coming_;
 };
 
 }  // namespace platform

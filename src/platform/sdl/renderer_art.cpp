@@ -43,10 +43,8 @@ SDL_Rect shownPartOf(SDL_Surface* s) {
 
 }  // namespace
 
-std::optional<std::string> SdlRenderer::svgSource(const std::string& name) const {
-  // Read whenever a picture is made, not kept: that is once per size, and the text of all the
-  // art would stay resident for nothing in between.
-  return rt::readTextFile(assets_.artFile(name));
+std::optional<std::string> artSource(const rt::AssetLibrary& assets, const std::string& name) {
+  return rt::readTextFile(assets.artFile(name));
 }
 
 TexturePtr SdlRenderer::bandedImage(const std::string& svg, int w, int h, bool& opaque, SvgBands* ahead) {
@@ -121,23 +119,30 @@ CachedTexture* SdlRenderer::madeImage(const std::string& name, int w, int h, boo
 CachedTexture* SdlRenderer::image(const std::string& name, int w, int h, bool trim) {
   if (CachedTexture* found = madeImage(name, w, h, trim)) return found;
   auto key = std::make_tuple(name, w, h, trim);
-  auto it = coming_.find(key);
-  if (it == coming_.end() && trim) {
-    std::get<3>(key) = false;  // a mesh's whole picture, begun, serves as it would made
-    it = coming_.find(key);
-    if (it == coming_.end()) std::get<3>(key) = true;
-  }
-  std::unique_ptr<Coming> ahead;
-  if (it != coming_.end()) {
-    ahead = std::move(it->second);
-    coming_.erase(it);
-  }
+  const std::unique_ptr<ArtInMaking::Coming> ahead = coming_.take(key);
   CachedTexture& made = images_.add(key, make(name, w, h, std::get<3>(key), ahead.get()));
   made.lastUsed = frame_;
   return &made;
 }
 
+std::unique_ptr<ArtInMaking::Coming> ArtInMaking::take(ImageKey& key) {
+  auto it = coming_.find(key);
+  if (it == coming_.end() && std::get<3>(key)) {
+    std::get<3>(key) = false;  // a mesh's whole picture, begun, serves as it would made
+    it = coming_.find(key);
+    if (it == coming_.end()) std::get<3>(key) = true;
+  }
+  if (it == coming_.end()) return nullptr;
+  std::unique_ptr<Coming> c = std::move(it->second);
+  coming_.erase(it);
+  return c;
+}
+
 bool SdlRenderer::begin(const std::string& name, int w, int h, bool trim) {
+  return coming_.begin(name, w, h, trim);
+}
+
+bool ArtInMaking::begin(const std::string& name, int w, int h, bool trim, std::size_t bigAtOnce) {
   // Up to four pictures in the making for each thread a big picture's bands would have: small
   // ones, held whole while they wait (a tile, a figure's pose), and one big one, its first bands.
   const int threads = rasterThreads();
@@ -146,10 +151,11 @@ bool SdlRenderer::begin(const std::string& name, int w, int h, bool trim) {
   auto key = std::make_tuple(name, w, h, trim);
   if (coming_.count(key) != 0 || (trim && coming_.count(std::make_tuple(name, w, h, false)) != 0))
     return true;
-  if (big &&
-      std::any_of(coming_.begin(), coming_.end(), [](const auto& c) { return c.second->bands != nullptr; }))
+  if (big && static_cast<std::size_t>(std::count_if(coming_.begin(), coming_.end(), [](const auto& c) {
+               return c.second->bands != nullptr;
+             })) >= bigAtOnce)
     return false;
-  std::optional<std::string> src = svgSource(name);
+  std::optional<std::string> src = artSource(*assets_, name);
   // What cannot be made is left to image(), which says so.
   if (!src || src->find("<svg") == std::string::npos) return false;
   auto c = std::make_unique<Coming>();
@@ -166,19 +172,20 @@ bool SdlRenderer::begin(const std::string& name, int w, int h, bool trim) {
   } catch (const std::system_error&) {
     return false;  // no thread to be had: made when drawn, as it would be anyway
   }
-  ++imageLoads_;
+  ++begun_;
   coming_.emplace(std::move(key), std::move(c));
   return true;
 }
 
-CachedTexture SdlRenderer::make(const std::string& name, int w, int h, bool trim, Coming* ahead) {
+CachedTexture SdlRenderer::make(const std::string& name, int w, int h, bool trim,
+                                ArtInMaking::Coming* ahead) {
   CachedTexture c;
   c.w = w;
   c.h = h;
   std::optional<std::string> read;
   if (!ahead) {
     ++imageLoads_;
-    read = svgSource(name);
+    read = artSource(assets_, name);
   }
   const std::string* src = ahead ? &ahead->svg : read ? &*read : nullptr;
   const bool big = bigPicture(w, h);

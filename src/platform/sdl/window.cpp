@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/sdl/early_start.h"
 #include "platform/sdl/frame_check.h"
 #include "platform/sdl/pointer_input.h"
 #include "platform/sdl/quiet_stderr.h"
@@ -262,6 +263,8 @@ int runWindow(rt::Runtime& rt, const rt::AssetLibrary& assets, const WindowConfi
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   // A click into the window counts even when it also gives the window the focus, as a tap would.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // The first frame's pictures are begun while the video system starts (early_start.h).
+  EarlyStart early(rt, assets, cfg.width, cfg.height);
   VideoSubsystem video;
   SdlLibraries::ensure();
   chooseRenderPath();  // before the window: on a software OpenGL, SDL's own software path
@@ -274,7 +277,9 @@ int runWindow(rt::Runtime& rt, const rt::AssetLibrary& assets, const WindowConfi
   if (!window) throw noWindow();
   SDL_SetWindowMinimumSize(window.get(), 160, 100);
   RendererPtr sdlRenderer = createRenderer(window.get());
-  SdlRenderer renderer(sdlRenderer.get(), assets);
+  int outW = 0, outH = 0;
+  if (SDL_GetRendererOutputSize(sdlRenderer.get(), &outW, &outH) != 0) outW = outH = 0;
+  SdlRenderer renderer(sdlRenderer.get(), assets, SdlRenderer::Drawing::AsShown, early.take(outW, outH));
 
   FrameLoop::Hooks hooks;
   hooks.started = cfg.started;
