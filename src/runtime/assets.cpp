@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <stdexcept>
 
 #include "text_io.h"
@@ -137,23 +138,26 @@ ChildDef parseChild(const nlohmann::json& j, int depth) {
 // A file the game will read later: it must be there, be a regular file and open for reading
 // now, so that a fault is found at start-up with the file named, not in the middle of a game.
 void requireReadable(const fs::path& file, const std::string& what, const std::string& usedBy = "") {
-  const std::string named = what + " " + file.string() + usedBy;
+  auto named = [&] { return what + " " + file.string() + usedBy; };
   std::error_code ec;
   const fs::file_status st = fs::status(file, ec);
-  if (!fs::exists(st)) throw std::runtime_error("missing " + named);
-  if (!fs::is_regular_file(st)) throw std::runtime_error(named + " is not a regular file");
+  if (!fs::exists(st)) throw std::runtime_error("missing " + named());
+  if (!fs::is_regular_file(st)) throw std::runtime_error(named() + " is not a regular file");
   const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) throw std::runtime_error(named + " cannot be read: " + std::strerror(errno));
+  if (fd < 0) throw std::runtime_error(named() + " cannot be read: " + std::strerror(errno));
   ::close(fd);
 }
 
-void checkImages(const AssetLibrary& lib, const std::string& cls, const std::vector<ChildDef>& kids) {
+// Each art file is looked at once, for the first clip that uses it (the clips use a few dozen
+// files some hundreds of times, and the start waits for every look).
+void checkImages(const AssetLibrary& lib, const std::string& cls, const std::vector<ChildDef>& kids,
+                 std::set<std::string, std::less<>>& seen) {
   for (const auto& c : kids) {
-    if (c.kind == ChildDef::Kind::Image)
+    if (c.kind == ChildDef::Kind::Image && seen.insert(c.ref).second)
       requireReadable(lib.artFile(c.ref), "art file", " (used by clip " + cls + ")");
     if (c.kind == ChildDef::Kind::Clip && !lib.hasClip(c.ref))
       throw std::runtime_error("clip " + cls + " uses unknown clip class " + c.ref);
-    checkImages(lib, cls, c.children);
+    checkImages(lib, cls, c.children, seen);
   }
 }
 
@@ -213,7 +217,8 @@ AssetLibrary::AssetLibrary(fs::path root) : root_(std::move(root)) {
       throw std::runtime_error("broken clip file " + entry.path().string() + ": " + e.what());
     }
   }
-  for (const auto& [cls, d] : clips_) checkImages(*this, cls, d.children);
+  std::set<std::string, std::less<>> seen;
+  for (const auto& [cls, d] : clips_) checkImages(*this, cls, d.children, seen);
   // A clip builds the clips it contains when it is made: one that contains itself, through
   // any number of others, would never finish being made.
   enum class Mark { Unseen, Open, Done };

@@ -35,6 +35,10 @@ class ArtInMaking {
 
   explicit ArtInMaking(const rt::AssetLibrary& assets) : assets_(&assets) {}
 
+  // Whether a big picture's opaque bands are dithered to 16 bits on their threads, as a
+  // software window holds them (SvgBands); until told, they are.
+  void setDither(bool dither) { dither_ = dither; }
+
   // Begins rasterising the art at w x h; true when it is in the making (begun now or before).
   // False where it is not: no threads, enough in the making (`bigAtOnce` big pictures, each its
   // first bands), or art that cannot be begun (it is left to be made when drawn, which says
@@ -54,6 +58,7 @@ class ArtInMaking {
   const rt::AssetLibrary* assets_;
   std::map<ImageKey, std::unique_ptr<Coming>> coming_;
   std::uint64_t begun_ = 0;
+  bool dither_ = true;
 };
 
 }  // namespace platform

@@ -65,6 +65,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const rt::AssetLibrary& assets,
   SDL_RendererInfo info{};
   keeps_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0 &&
            SDL_RenderGetWindow(renderer_) != nullptr;
+  coming_.setDither(keeps_);
   SDL_AddEventWatch(&SdlRenderer::watch, this);
 }
 

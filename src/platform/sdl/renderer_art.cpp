@@ -52,7 +52,7 @@ TexturePtr SdlRenderer::bandedImage(const std::string& svg, int w, int h, bool& 
   if (!ahead) {
     const std::optional<SvgRoot> root = bandableRoot(svg);
     if (!root) return nullptr;
-    own.emplace(svg, *root, w, h, betweenFrames_ ? Bands::BetweenFrames : Bands::InFrame);
+    own.emplace(svg, *root, w, h, betweenFrames_ ? Bands::BetweenFrames : Bands::InFrame, keeps_);
   }
   SvgBands& bands = ahead ? *ahead : *own;
   TexturePtr texture;
@@ -61,9 +61,10 @@ TexturePtr SdlRenderer::bandedImage(const std::string& svg, int w, int h, bool& 
   opaque = true;  // until a band shows otherwise
   for (int r0 = 0; r0 < h;) {
     const int n = std::min(bands.rows(), h - r0);
-    SurfacePtr s = bands.band(r0);
-    if (!s || s->w < w || s->h < n || s->format->format != SDL_PIXELFORMAT_ABGR8888) return nullptr;
-    const bool bandOpaque = opaque && opaqueRows(s->pixels, s->pitch, w, n, s->format->Amask);
+    const SvgBands::Band b = bands.band(r0);
+    SDL_Surface* s = b.raster.get();
+    if (!s) return nullptr;
+    const bool bandOpaque = opaque && b.opaque;
     if (!texture || (opaque && !bandOpaque)) {
       const bool restart = texture != nullptr;  // something shows through after all
       texture.reset();
@@ -85,17 +86,21 @@ TexturePtr SdlRenderer::bandedImage(const std::string& svg, int w, int h, bool& 
         continue;
       }
     }
-    swapSurfaceRedBlue(s.get());  // the loader's R, G, B, A bytes are ARGB8888's the other way round
     const SDL_Rect rect{0, r0, w, n};
+    const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(n);
     int ok;
     if (format == SDL_PIXELFORMAT_RGB565) {
-      dithered.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(n));
-      ditherTo565(static_cast<const std::uint8_t*>(s->pixels), s->pitch, w, n, r0, dithered.data());
-      ok = SDL_UpdateTexture(texture.get(), &rect, dithered.data(), w * 2);
+      const std::uint16_t* rows = b.rgb565.data();
+      if (b.rgb565.size() != pixels) {  // not dithered on the band's thread
+        dithered.resize(pixels);
+        ditherTo565(static_cast<const std::uint8_t*>(s->pixels), s->pitch, w, n, r0, dithered.data());
+        rows = dithered.data();
+      }
+      ok = SDL_UpdateTexture(texture.get(), &rect, rows, w * 2);
     } else if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
       ok = SDL_UpdateTexture(texture.get(), &rect, s->pixels, s->pitch);  // the same bytes
     } else {
-      std::vector<Uint32> converted(static_cast<std::size_t>(w) * static_cast<std::size_t>(n));
+      std::vector<Uint32> converted(pixels);
       ok = SDL_ConvertPixels(w, n, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch, format, converted.data(),
                              w * 4);
       if (ok == 0) ok = SDL_UpdateTexture(texture.get(), &rect, converted.data(), w * 4);
@@ -164,7 +169,7 @@ bool ArtInMaking::begin(const std::string& name, int w, int h, bool trim, std::s
     if (big) {
       const std::optional<SvgRoot> root = bandableRoot(c->svg);
       if (!root) return false;  // whole, it would hold a big raster while it waits
-      c->bands = std::make_unique<SvgBands>(c->svg, *root, w, h);
+      c->bands = std::make_unique<SvgBands>(c->svg, *root, w, h, Bands::InFrame, dither_);
       c->bands->start();
     } else {
       c->whole = std::async(std::launch::async, [svg = &c->svg, w, h] { return rasteriseSvg(*svg, w, h); });

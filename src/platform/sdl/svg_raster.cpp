@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/sdl/dither.h"
+#include "platform/sdl/pixels.h"
+
 namespace platform {
 
 namespace {
@@ -72,30 +75,46 @@ int bandRows(int w, int h, int threads, Bands size) {
   return std::max(1, static_cast<int>(rows * static_cast<std::uint64_t>(std::max(w, 1)) > most ? fit : rows));
 }
 
-SvgBands::SvgBands(const std::string& svg, const SvgRoot& root, int w, int h, Bands bands)
+SvgBands::SvgBands(const std::string& svg, const SvgRoot& root, int w, int h, Bands bands, bool dither)
     : svg_(svg),
       root_(root),
       w_(w),
       h_(h),
       together_(rasterThreads()),
-      rows_(bandRows(w, h, together_, bands)) {}
+      rows_(bandRows(w, h, together_, bands)),
+      dither_(dither) {}
 
-SurfacePtr SvgBands::raster(int r0, int n) const {
-  const std::string band = svgBand(svg_, root_, w_, h_, r0, n);
-  RWopsPtr rw(SDL_RWFromConstMem(band.data(), static_cast<int>(band.size())));
-  return SurfacePtr(rw ? IMG_LoadSizedSVG_RW(rw.get(), w_, 0) : nullptr);
+SvgBands::Band SvgBands::raster(int r0, int n) const {
+  Band b;
+  {
+    const std::string band = svgBand(svg_, root_, w_, h_, r0, n);
+    RWopsPtr rw(SDL_RWFromConstMem(band.data(), static_cast<int>(band.size())));
+    b.raster.reset(rw ? IMG_LoadSizedSVG_RW(rw.get(), w_, 0) : nullptr);
+  }
+  SDL_Surface* s = b.raster.get();
+  if (!s || s->w < w_ || s->h < n || s->format->format != SDL_PIXELFORMAT_ABGR8888) {
+    b.raster.reset();
+    return b;
+  }
+  b.opaque = opaqueRows(s->pixels, s->pitch, w_, n, s->format->Amask);
+  swapRedBlue(s->pixels, s->pitch, s->w, s->h);  // the loader's R, G, B, A bytes the other way round
+  if (b.opaque && dither_) {
+    b.rgb565.resize(static_cast<std::size_t>(w_) * static_cast<std::size_t>(n));
+    ditherTo565(static_cast<const std::uint8_t*>(s->pixels), s->pitch, w_, n, r0, b.rgb565.data());
+  }
+  return b;
 }
 
-SurfacePtr SvgBands::band(int r0) {
+SvgBands::Band SvgBands::band(int r0) {
   if (together_ <= 1) return raster(r0, std::min(rows_, h_ - r0));
   // A screen's picture is made as the screen comes in, inside one frame: its bands are
   // rasterised side by side, so that the frame is late by as little as can be. As many bands
   // in the making as there are threads for them, one more as each is taken.
   if (coming_.empty()) asked_ = r0;
   launch();
-  SurfacePtr s = coming_.front().get();
+  Band b = coming_.front().get();
   coming_.pop_front();
-  return s;
+  return b;
 }
 
 void SvgBands::start() {

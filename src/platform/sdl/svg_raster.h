@@ -7,9 +7,11 @@
 // SVG of its own, the art with its root's viewBox narrowed to the band's rows (svg_text.h),
 // parsed afresh.
 
+#include <cstdint>
 #include <deque>
 #include <future>
 #include <string>
+#include <vector>
 
 #include "platform/sdl/sdl_ptrs.h"
 #include "platform/sdl/svg_text.h"
@@ -33,31 +35,41 @@ int bandRows(int w, int h, int threads, Bands bands = Bands::InFrame);
 int rasterThreads();
 
 // The bands of a w x h picture, in order from the top, rasterised a few ahead on threads of
-// their own where there are cores for them.
+// their own where there are cores for them. What a band's pixels need before they go into a
+// texture is done on its thread too: made ARGB8888, looked at for alpha and, with `dither`,
+// an opaque band dithered to 16 bits (dither.h).
 class SvgBands {
  public:
-  SvgBands(const std::string& svg, const SvgRoot& root, int w, int h, Bands bands = Bands::InFrame);
+  struct Band {
+    SurfacePtr raster;  // the loader's surface, its bytes ARGB8888's; null when it cannot be made
+    bool opaque = false;
+    std::vector<std::uint16_t> rgb565;  // an opaque band dithered, when asked for
+  };
+
+  SvgBands(const std::string& svg, const SvgRoot& root, int w, int h, Bands bands = Bands::InFrame,
+           bool dither = false);
   ~SvgBands() { restart(); }
   SvgBands(const SvgBands&) = delete;
   SvgBands& operator=(const SvgBands&) = delete;
 
   int rows() const { return rows_; }
   // The band that begins at row `r0` (rows() of them, fewer at the bottom), each band asked
-  // for after the one before it or first after restart(); null when it cannot be made.
-  SurfacePtr band(int r0);
+  // for after the one before it or first after restart().
+  Band band(int r0);
   // The bands in the making are dropped: the next one asked for may begin anywhere.
   void restart() { coming_.clear(); }
   // The first bands begin, ahead of the first band(0).
   void start();
 
  private:
-  SurfacePtr raster(int r0, int n) const;
+  Band raster(int r0, int n) const;
   void launch();
 
   const std::string& svg_;
   const SvgRoot root_;
   const int w_, h_, together_, rows_;
-  std::deque<std::future<SurfacePtr>> coming_;
+  const bool dither_;
+  std::deque<std::future<Band>> coming_;
   int asked_ = 0;  // the first row of the band to be asked for next
 };
 
