@@ -702,11 +702,17 @@ TEST_F(SdlDrawing, OnASoftwareWindowAScreensPictureIsHeldAt16BitsDithered) {
 
 // The first frame's pictures, begun before the window opens at the size it will have, are the
 // ones it draws: none is made again, none hidden beneath a screen's picture is begun, and the
-// frame shows what it shows when it makes them itself. Begun for another size, they are dropped.
+// frame shows what it shows when it makes them itself, on a software window (which holds the
+// screen's picture dithered, as the bands were made) and into a picture of its own (which
+// holds it as it is). Begun for another size, they are dropped.
 TEST_F(SdlDrawing, PicturesBegunBeforeTheWindowOpensAreTheFirstFramesOwn) {
   if (platform::rasterThreads() <= 1) GTEST_SKIP() << "no threads to make pictures on";
   DummyWindow w;
   if (!w.renderer) GTEST_SKIP() << "no dummy window: " << SDL_GetError();
+  platform::SurfacePtr picture(SDL_CreateRGBSurfaceWithFormat(0, 400, 250, 32, SDL_PIXELFORMAT_ARGB8888));
+  ASSERT_TRUE(picture);
+  platform::RendererPtr into(SDL_CreateSoftwareRenderer(picture.get()));
+  ASSERT_TRUE(into);
   HeadlessRuntime headless(lib(), *root_);
   rt::Runtime& runtime = headless.runtime;
   auto root = std::make_shared<rt::DisplayObject>(runtime);
@@ -718,30 +724,33 @@ TEST_F(SdlDrawing, PicturesBegunBeforeTheWindowOpensAreTheFirstFramesOwn) {
   root->addChild(dot);
   runtime.setRoot(root);
 
-  auto firstFrame = [&](platform::ArtInMaking* early, std::uint64_t& made) {
-    std::vector<Uint32> shown(400 * 250);
-    platform::SdlRenderer r(w.renderer, lib(), platform::SdlRenderer::Drawing::AsShown, early);
-    r.setScale(0.5, 0.5);
-    runtime.renderWhole(r);
-    r.present();
-    made = r.imageRasterisations();
-    EXPECT_EQ(SDL_RenderReadPixels(w.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), 400 * 4), 0);
-    return shown;
-  };
-  std::uint64_t begun = 0, madeEarly = 0, madeInFrame = 0;
-  std::vector<Uint32> early, inFrame;
-  {
-    platform::EarlyStart start(runtime, lib(), 400, 250);
-    platform::ArtInMaking* art = start.take(400, 250);
-    ASSERT_NE(art, nullptr);
-    begun = art->begun();
-    early = firstFrame(art, madeEarly);
+  for (SDL_Renderer* target : {w.renderer, into.get()}) {
+    SCOPED_TRACE(target == w.renderer ? "a software window" : "a picture");
+    auto firstFrame = [&](platform::ArtInMaking* early, std::uint64_t& made) {
+      std::vector<Uint32> shown(400 * 250);
+      platform::SdlRenderer r(target, lib(), platform::SdlRenderer::Drawing::AsShown, early);
+      r.setScale(0.5, 0.5);
+      runtime.renderWhole(r);
+      r.present();
+      made = r.imageRasterisations();
+      EXPECT_EQ(SDL_RenderReadPixels(target, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), 400 * 4), 0);
+      return shown;
+    };
+    std::uint64_t begun = 0, madeEarly = 0, madeInFrame = 0;
+    std::vector<Uint32> early, inFrame;
+    {
+      platform::EarlyStart start(runtime, lib(), 400, 250);
+      platform::ArtInMaking* art = start.take(400, 250);
+      ASSERT_NE(art, nullptr);
+      begun = art->begun();
+      early = firstFrame(art, madeEarly);
+    }
+    inFrame = firstFrame(nullptr, madeInFrame);
+    EXPECT_EQ(begun, 2u);  // the scene and the dot
+    EXPECT_EQ(madeEarly, begun);
+    EXPECT_EQ(madeInFrame, 2u);
+    EXPECT_EQ(early, inFrame);
   }
-  inFrame = firstFrame(nullptr, madeInFrame);
-  EXPECT_EQ(begun, 2u);  // the scene and the dot
-  EXPECT_EQ(madeEarly, begun);
-  EXPECT_EQ(madeInFrame, 2u);
-  EXPECT_EQ(early, inFrame);
 
   platform::EarlyStart elsewhere(runtime, lib(), 400, 250);
   EXPECT_EQ(elsewhere.take(800, 500), nullptr);

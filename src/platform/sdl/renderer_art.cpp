@@ -61,9 +61,8 @@ TexturePtr SdlRenderer::bandedImage(const std::string& svg, int w, int h, bool& 
   opaque = true;  // until a band shows otherwise
   for (int r0 = 0; r0 < h;) {
     const int n = std::min(bands.rows(), h - r0);
-    const SvgBands::Band b = bands.band(r0);
-    SDL_Surface* s = b.raster.get();
-    if (!s) return nullptr;
+    SvgBands::Band b = bands.band(r0);
+    if (!b.made()) return nullptr;
     const bool bandOpaque = opaque && b.opaque;
     if (!texture || (opaque && !bandOpaque)) {
       const bool restart = texture != nullptr;  // something shows through after all
@@ -80,18 +79,26 @@ TexturePtr SdlRenderer::bandedImage(const std::string& svg, int w, int h, bool& 
                              : SDL_TEXTUREACCESS_STATIC;
       texture.reset(SDL_CreateTexture(renderer_, format, access, w, h));
       if (!texture) return nullptr;
+      if (format != SDL_PIXELFORMAT_RGB565) bands.keepRasters();
       if (restart) {  // the bands made so far are made again, with alpha
         bands.restart();
         r0 = 0;
         continue;
       }
     }
+    if (format != SDL_PIXELFORMAT_RGB565 && !b.raster) {  // dithered before the format was known
+      bands.restart();
+      r0 = 0;
+      continue;
+    }
     const SDL_Rect rect{0, r0, w, n};
     const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(n);
+    const SDL_Surface* s = b.raster.get();
     int ok;
     if (format == SDL_PIXELFORMAT_RGB565) {
       const std::uint16_t* rows = b.rgb565.data();
       if (b.rgb565.size() != pixels) {  // not dithered on the band's thread
+        if (!s) return nullptr;
         dithered.resize(pixels);
         ditherTo565(static_cast<const std::uint8_t*>(s->pixels), s->pitch, w, n, r0, dithered.data());
         rows = dithered.data();

@@ -84,7 +84,7 @@ SvgBands::SvgBands(const std::string& svg, const SvgRoot& root, int w, int h, Ba
       rows_(bandRows(w, h, together_, bands)),
       dither_(dither) {}
 
-SvgBands::Band SvgBands::raster(int r0, int n) const {
+SvgBands::Band SvgBands::raster(int r0, int n, bool dither) const {
   Band b;
   {
     const std::string band = svgBand(svg_, root_, w_, h_, r0, n);
@@ -98,15 +98,16 @@ SvgBands::Band SvgBands::raster(int r0, int n) const {
   }
   b.opaque = opaqueRows(s->pixels, s->pitch, w_, n, s->format->Amask);
   swapRedBlue(s->pixels, s->pitch, s->w, s->h);  // the loader's R, G, B, A bytes the other way round
-  if (b.opaque && dither_) {
+  if (b.opaque && dither) {
     b.rgb565.resize(static_cast<std::size_t>(w_) * static_cast<std::size_t>(n));
     ditherTo565(static_cast<const std::uint8_t*>(s->pixels), s->pitch, w_, n, r0, b.rgb565.data());
+    b.raster.reset();  // a band in waiting holds half the memory
   }
   return b;
 }
 
 SvgBands::Band SvgBands::band(int r0) {
-  if (together_ <= 1) return raster(r0, std::min(rows_, h_ - r0));
+  if (together_ <= 1) return raster(r0, std::min(rows_, h_ - r0), dither_);
   // A screen's picture is made as the screen comes in, inside one frame: its bands are
   // rasterised side by side, so that the frame is late by as little as can be. As many bands
   // in the making as there are threads for them, one more as each is taken.
@@ -125,8 +126,8 @@ void SvgBands::start() {
 
 void SvgBands::launch() {
   for (; static_cast<int>(coming_.size()) < together_ && asked_ < h_; asked_ += rows_)
-    coming_.push_back(
-        std::async(std::launch::async, &SvgBands::raster, this, asked_, std::min(rows_, h_ - asked_)));
+    coming_.push_back(std::async(std::launch::async, &SvgBands::raster, this, asked_,
+                                 std::min(rows_, h_ - asked_), dither_));
 }
 
 }  // namespace platform

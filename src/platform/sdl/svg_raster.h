@@ -37,13 +37,14 @@ int rasterThreads();
 // The bands of a w x h picture, in order from the top, rasterised a few ahead on threads of
 // their own where there are cores for them. What a band's pixels need before they go into a
 // texture is done on its thread too: made ARGB8888, looked at for alpha and, with `dither`,
-// an opaque band dithered to 16 bits (dither.h).
+// an opaque band dithered to 16 bits (dither.h), its raster then let go.
 class SvgBands {
  public:
   struct Band {
-    SurfacePtr raster;  // the loader's surface, its bytes ARGB8888's; null when it cannot be made
+    SurfacePtr raster;  // the loader's surface, its bytes ARGB8888's; null once dithered
     bool opaque = false;
     std::vector<std::uint16_t> rgb565;  // an opaque band dithered, when asked for
+    bool made() const { return raster || !rgb565.empty(); }
   };
 
   SvgBands(const std::string& svg, const SvgRoot& root, int w, int h, Bands bands = Bands::InFrame,
@@ -56,19 +57,21 @@ class SvgBands {
   // The band that begins at row `r0` (rows() of them, fewer at the bottom), each band asked
   // for after the one before it or first after restart().
   Band band(int r0);
+  // The bands begun from now on are not dithered: their picture is held otherwise.
+  void keepRasters() { dither_ = false; }
   // The bands in the making are dropped: the next one asked for may begin anywhere.
   void restart() { coming_.clear(); }
   // The first bands begin, ahead of the first band(0).
   void start();
 
  private:
-  Band raster(int r0, int n) const;
+  Band raster(int r0, int n, bool dither) const;
   void launch();
 
   const std::string& svg_;
   const SvgRoot root_;
   const int w_, h_, together_, rows_;
-  const bool dither_;
+  bool dither_;
   std::deque<std::future<Band>> coming_;
   int asked_ = 0;  // the first row of the band to be asked for next
 };
