@@ -861,39 +861,48 @@ TEST_F(SdlDrawing, OnceTheScreenStandsStillABigPictureTheLastFrameDidWithoutGoes
 TEST_F(SdlDrawing, WithoutVsyncFramesAreDrawnAheadAndPresentedOnTheirDeadlines) {
   // However long each frame takes to draw, short of a period (here 3 to 7 ms in turn, or a
   // fade's 10 to 14 ms at a big window's size), it goes out on its deadline, a period after the
-  // last one, and shows the game as it is at that moment.
+  // last one, and shows the game as it is at that moment; also begun as early as the window's
+  // loop may begin it (woken in whole milliseconds, without a fine sleep).
   DummyWindow w;
   if (!w.renderer) GTEST_SKIP() << "no dummy window: " << SDL_GetError();
-  for (const double shortest : {3.0, 10.0}) {
-    SCOPED_TRACE("draws from " + std::to_string(shortest) + " ms");
-    OneSprite scene(lib(), *root_);
-    rt::Runtime& runtime = scene.runtime;
-    const std::shared_ptr<rt::Bitmap>& sprite = scene.sprite;
-    runtime.onEnterFrame(sprite, [&] { sprite->x += 1; });  // something changes every frame
-    platform::SdlRenderer renderer(w.renderer, lib());
-    double t = 1000;
-    int drawn = 0;
-    std::vector<double> presented, shownAt;
-    platform::FrameLoop::Hooks hooks;
-    hooks.clock = [&] { return t; };
-    hooks.drawn = [&] { t += shortest + 2 * (drawn++ % 3); };
-    hooks.waitUntil = [&](double until) {
-      t = std::max(t, until);
-      presented.push_back(t);
-      shownAt.push_back(static_cast<double>(runtime.now()));
-    };
-    platform::FrameLoop loop(runtime, w.window, w.renderer, renderer, t, 60, std::move(hooks));
-    for (int i = 0; i < 40; ++i) {
-      t = std::max(t, loop.wakeAt());
-      loop.frame(t);
+  for (const bool early : {false, true})
+    for (const double shortest : {3.0, 10.0}) {
+      SCOPED_TRACE("draws from " + std::to_string(shortest) + " ms" + (early ? ", begun early" : ""));
+      OneSprite scene(lib(), *root_);
+      rt::Runtime& runtime = scene.runtime;
+      const std::shared_ptr<rt::Bitmap>& sprite = scene.sprite;
+      const rt::Runtime::FrameId moving = runtime.onEnterFrame(sprite, [&] { sprite->x += 1; });
+      platform::SdlRenderer renderer(w.renderer, lib());
+      double t = 1000;
+      int drawn = 0;
+      std::vector<double> presented, shownAt;
+      platform::FrameLoop::Hooks hooks;
+      hooks.clock = [&] { return t; };
+      hooks.drawn = [&] { t += shortest + 2 * (drawn++ % 3); };
+      hooks.waitUntil = [&](double until) {
+        t = std::max(t, until);
+        presented.push_back(t);
+        shownAt.push_back(static_cast<double>(runtime.now()));
+      };
+      platform::FrameLoop loop(runtime, w.window, w.renderer, renderer, t, 60, std::move(hooks));
+      for (int i = 0; i < 40; ++i) {
+        if (i > 0) {
+          EXPECT_EQ(loop.earlyBy(), platform::FrameLoop::kEarlyMs) << "frame " << i;
+        }
+        t = std::max(t, loop.wakeAt() - (early ? loop.earlyBy() : 0));
+        loop.frame(t);
+      }
+      ASSERT_EQ(presented.size(), 40u);
+      for (std::size_t i = 12; i < presented.size(); ++i) {
+        EXPECT_NEAR(presented[i] - presented[i - 1], 1000.0 / 60, 1.0) << "frame " << i;
+        // The game's clock at that moment (it steps in whole milliseconds).
+        EXPECT_NEAR(shownAt[i] - shownAt[i - 1], presented[i] - presented[i - 1], 1.0) << "frame " << i;
+      }
+      // Once nothing moves, the next frame (a delayed call's) is begun on time, not sooner.
+      runtime.stopEnterFrame(moving);
+      runtime.after(sprite, 500, [&] { sprite->x += 1; });
+      EXPECT_EQ(loop.earlyBy(), 0);
     }
-    ASSERT_EQ(presented.size(), 40u);
-    for (std::size_t i = 12; i < presented.size(); ++i) {
-      EXPECT_NEAR(presented[i] - presented[i - 1], 1000.0 / 60, 1.0) << "frame " << i;
-      // The game's clock at that moment (it steps in whole milliseconds).
-      EXPECT_NEAR(shownAt[i] - shownAt[i - 1], presented[i] - presented[i - 1], 1.0) << "frame " << i;
-    }
-  }
 }
 
 TEST_F(SdlDrawing, AfterAFrameThatWentOutLateTheNextComesAPeriodAfterIt) {

@@ -194,6 +194,12 @@ double FrameLoop::deadline() const {
   return due;
 }
 
+double FrameLoop::earlyBy() const {
+  const bool ahead = hooks_.clock && hooks_.waitUntil;
+  // frame() would take a frame this far from the last as coming from a still screen.
+  return ahead && deadline() - lastFrame_ <= 1.5 * period_ ? kEarlyMs : 0;
+}
+
 void FrameLoop::frame(double now) {
   if (paused_ || rt_.exitRequested()) return;
   // From a still screen the frame is shown at once, and the deadlines count from it.

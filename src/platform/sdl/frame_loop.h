@@ -126,6 +126,12 @@ class FrameLoop {
   // When to start the frame due at deadline(): that early by as long as frames have lately
   // taken to draw, where frames are presented on their deadlines.
   double wakeAt() const { return deadline() - lead_; }
+  // How much sooner than wakeAt() frame() may be called. A frame drawn ahead within a run of
+  // frames is drawn for its deadline and then waits for it: the loop can wake for it in SDL's
+  // whole milliseconds alone, up to this early, rather than sleep the last fraction finely as
+  // well (a wake-up a frame fewer). Elsewhere (from a still screen, or with vsync) none.
+  double earlyBy() const;
+  static constexpr double kEarlyMs = 2;
 
   // While the screen has stood still a while and nothing falls due soon: makes one picture of
   // those the game keeps ready (rt::Runtime::keepReady), so that the fade that brings them in

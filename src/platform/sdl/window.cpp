@@ -152,12 +152,13 @@ double realMs() {
 }
 
 // Sleeps until real time `until` or the next event, whichever comes first; true when an
-// event came (in `e`). SDL waits in whole milliseconds: the last fraction is slept finely.
-bool waitEvent(SDL_Event& e, double until) {
+// event came (in `e`). SDL waits in whole milliseconds: the last fraction is slept finely,
+// unless it is less than `early`, when the wait ends that much sooner instead.
+bool waitEvent(SDL_Event& e, double until, double early = 0) {
   for (;;) {
     if (SDL_PollEvent(&e) != 0) return true;
     const double left = until - realMs();
-    if (left <= 0) return false;
+    if (left <= 0 || left < early) return false;
     if (!std::isfinite(left)) return SDL_WaitEvent(&e) != 0;
     if (left >= 2) {
       if (SDL_WaitEventTimeout(&e, static_cast<int>(left) - 1) != 0) return true;
@@ -335,18 +336,20 @@ int runWindow(rt::Runtime& rt, const rt::AssetLibrary& assets, const WindowConfi
 
   for (;;) {
     // A still screen's spare time makes the pictures kept ready, one between looks at the events.
-    double until = loop.makeReady(realMs()) ? realMs() : loop.wakeAt();
+    const double wake = loop.wakeAt();
+    double until = loop.makeReady(realMs()) ? realMs() : wake;
     if (reader && (!reader->queue().empty() || reader->queue().drained()))
       until = std::min(until, scriptResumeAt);
     SDL_Event e;
-    for (bool have = waitEvent(e, until); have; have = SDL_PollEvent(&e) != 0)
+    for (bool have = waitEvent(e, until, until == wake ? loop.earlyBy() : 0); have;
+         have = SDL_PollEvent(&e) != 0)
       if (!loop.handle(e, realMs())) return 0;
     if (!runScript()) return 0;
     if (ended()) return 0;
     // As headless: the end of the script's input, once its last wait has passed, ends the run.
     if (reader && reader->queue().drained() && realMs() >= scriptResumeAt) return 0;
     const double now = realMs();
-    if (now >= loop.wakeAt()) loop.frame(now);
+    if (now >= loop.wakeAt() - loop.earlyBy()) loop.frame(now);
     if (ended()) return 0;
   }
 }
