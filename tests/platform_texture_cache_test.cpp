@@ -35,13 +35,25 @@ TEST(TextureCache, IdleEntriesGoAfterTheirTimeABigPictureSooner) {
       {big, 6, false, true},  // a big one's
       {big, 0, true, false},
   };
-  const std::uint64_t frame = 1000;
+  const std::uint64_t frame = 64 * Cache::kScanEvery;  // a frame at which all are looked at
   for (const Case& c : cases) {
     Cache cache;
     cache.add(1, entry(c.side, c.side, frame - c.idle));
     EXPECT_EQ(cache.evict(frame, 120), c.freesBig) << c.side << " idle " << c.idle;
     EXPECT_EQ(cache.find(1) != nullptr, c.stays) << c.side << " idle " << c.idle;
   }
+  // Between those frames only the big pictures are looked at; a small one past its time goes
+  // at the next such frame.
+  Cache cache;
+  cache.add(1, entry(10, 10, frame - 121));
+  cache.add(2, entry(big, big, frame - 6));
+  EXPECT_TRUE(cache.evict(frame + 1, 120));
+  EXPECT_NE(cache.find(1), nullptr);
+  EXPECT_EQ(cache.find(2), nullptr);
+  cache.evict(frame + Cache::kScanEvery - 1, 120);
+  EXPECT_NE(cache.find(1), nullptr);
+  cache.evict(frame + Cache::kScanEvery, 120);
+  EXPECT_EQ(cache.find(1), nullptr);
 }
 
 TEST(TextureCache, BigIsASixteenthOfABigWindowAndNeverLessThanABackgroundOfASmallOne) {

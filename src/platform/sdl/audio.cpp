@@ -534,6 +534,11 @@ void SdlAudio::limit(const std::int32_t* sum, std::int16_t* out, int n) {
   std::int32_t peak = 0;
   for (int i = 0; i < n; ++i) peak = std::max(peak, std::abs(sum[i]));
   const double allowed = peak > kCeiling ? static_cast<double>(kCeiling) / peak : 1.0;
+  if (allowed >= 1.0 && gain_ >= 1.0) {  // nothing turned down, nor to recover: as they are
+    for (int i = 0; i < n; ++i)
+      out[i] = static_cast<std::int16_t>(std::clamp<std::int32_t>(sum[i], -kCeiling, kCeiling));
+    return;
+  }
   const double recover = 1.0 / (kRelease * kRate);
   for (int i = 0; i < n; ++i) {
     gain_ = gain_ > allowed ? allowed : std::min(allowed, gain_ + recover);

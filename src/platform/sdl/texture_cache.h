@@ -75,7 +75,12 @@ class TextureCacheOf {
     return it == map_.end() ? nullptr : &it->second;
   }
   CachedTexture& add(Key key, CachedTexture texture) {
-    return map_.emplace(std::move(key), std::move(texture)).first->second;
+    auto [it, added] = map_.emplace(std::move(key), std::move(texture));
+    if (added) {
+      pixels_ += it->second.pixels();
+      if (it->second.pixels() >= kBigPixels) big_.push_back(&*it);
+    }
+    return it->second;
   }
   std::size_t size() const { return map_.size(); }
 
@@ -83,43 +88,69 @@ class TextureCacheOf {
   // (a picture of `big` pixels or more, kMaxIdleBigFrames), then the longest unused until the
   // cache is within its bounds. True when a big picture went.
   bool evict(std::uint64_t frame, std::uint64_t maxIdle, std::uint64_t big = kBigPixels) {
+    auto idle = [&](const CachedTexture& c) {
+      return frame - c.lastUsed > (c.pixels() >= big ? kMaxIdleBigFrames : maxIdle);
+    };
     bool freedBig = false;
-    std::uint64_t pixels = 0;
-    for (auto it = map_.begin(); it != map_.end();) {
-      const std::uint64_t size = it->second.pixels();
-      if (frame - it->second.lastUsed > (size >= big ? kMaxIdleBigFrames : maxIdle)) {
-        freedBig = freedBig || size >= big;
-        it = map_.erase(it);
-        continue;
-      }
-      pixels += size;
-      ++it;
+    // Each frame only the big pictures are looked at, a few: every entry (hundreds, each a
+    // cache miss) cost a few percent of a busy frame. The rest, idle for hundreds of frames
+    // before they go, are looked at every kScanEvery frames, or at once past the bounds.
+    for (std::size_t i = big_.size(); i-- > 0;) {
+      if (!idle(big_[i]->second)) continue;
+      freedBig = freedBig || big_[i]->second.pixels() >= big;
+      erase(map_.find(big_[i]->first));
     }
-    if (map_.size() <= kMaxCachedEntries && pixels <= kMaxCachedPixels) return freedBig;
+    if (frame % kScanEvery != 0 && map_.size() <= kMaxCachedEntries && pixels_ <= kMaxCachedPixels)
+      return freedBig;
+    for (auto it = map_.begin(); it != map_.end();) {
+      if (idle(it->second)) {
+        freedBig = freedBig || it->second.pixels() >= big;
+        it = erase(it);
+      } else {
+        ++it;
+      }
+    }
+    if (map_.size() <= kMaxCachedEntries && pixels_ <= kMaxCachedPixels) return freedBig;
     std::vector<typename Map::iterator> stale;
     for (auto it = map_.begin(); it != map_.end(); ++it)
       if (it->second.lastUsed < frame) stale.push_back(it);
     std::sort(stale.begin(), stale.end(),
               [](auto a, auto b) { return a->second.lastUsed < b->second.lastUsed; });
     for (auto it : stale) {
-      if (map_.size() <= kMaxCachedEntries && pixels <= kMaxCachedPixels) break;
-      pixels -= it->second.pixels();
-      map_.erase(it);
+      if (map_.size() <= kMaxCachedEntries && pixels_ <= kMaxCachedPixels) break;
+      erase(it);
     }
     return freedBig;
   }
 
   // Drops the big pictures not drawn in the frame before `frame`; true when any went.
+  // How often entries that are not big are looked at for idling.
+  static constexpr std::uint64_t kScanEvery = 16;
+
   bool dropBigUnusedBefore(std::uint64_t frame, std::uint64_t big = kBigPixels) {
-    const std::size_t before = map_.size();
-    std::erase_if(map_, [frame, big](const auto& entry) {
-      return entry.second.pixels() >= big && entry.second.lastUsed + 1 < frame;
-    });
-    return map_.size() != before;
+    bool dropped = false;
+    for (std::size_t i = big_.size(); i-- > 0;) {
+      const CachedTexture& c = big_[i]->second;
+      if (c.pixels() < big || c.lastUsed + 1 >= frame) continue;
+      erase(map_.find(big_[i]->first));
+      dropped = true;
+    }
+    return dropped;
   }
 
  private:
+  typename Map::iterator erase(typename Map::iterator it) {
+    pixels_ -= it->second.pixels();
+    if (auto b = std::find(big_.begin(), big_.end(), &*it); b != big_.end()) {
+      *b = big_.back();
+      big_.pop_back();
+    }
+    return map_.erase(it);
+  }
+
   Map map_;
+  std::uint64_t pixels_ = 0;                    // of all the entries
+  std::vector<typename Map::value_type*> big_;  // the entries of kBigPixels or more
 };
 
 template <class Key, class Less = std::less<Key>>
