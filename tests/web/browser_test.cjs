@@ -415,7 +415,9 @@ async function main() {
     await context.setOffline(false);
 
     step = 'Back on the title';
-    // Back to the title and Back again: that one leaves the page, to the one before it.
+    // Back to the title and Back again: that one leaves the page, to the one before it. The
+    // select's entry must be in front first, or the first Back would already leave.
+    await until('the entry of the level select', entry, 3000);
     await back();
     await until('the title after Back', onTitle, 45000);
     await until('the entry to go', async () => !(await entry()), 3000);
