@@ -42,11 +42,6 @@ Rect onStage(const Rect& r) {
   return {l, t, std::min(r.right(), kStage.w) - l, std::min(r.bottom(), kStage.h) - t};
 }
 
-bool contains(const Rect& outer, const Rect& inner) {
-  return inner.x >= outer.x && inner.y >= outer.y && inner.right() <= outer.right() &&
-         inner.bottom() <= outer.bottom();
-}
-
 // What is left of `p` once `c` is taken away, as up to four rectangles.
 void subtract(const Rect& p, const Rect& c, std::vector<Rect>& out) {
   constexpr double kSliver = 1e-9;
@@ -204,7 +199,7 @@ bool DrawPlanner::covered(const Rect& area, int callGroup) {
   // first cell.
   const CellSpan span = cellsOf(shown);
   for (int i : cells_[static_cast<std::size_t>(span.y0 * kCellsX + span.x0)])
-    if (const Cover& c = covers_[static_cast<std::size_t>(i)]; hides(c) && contains(c.area, shown))
+    if (const Cover& c = covers_[static_cast<std::size_t>(i)]; hides(c) && c.area.contains(shown))
       return true;
   // Several covers together: take each away from what is left.
   ++stamp_;

@@ -13,6 +13,10 @@ struct Rect {
   double right() const { return x + w; }
   double bottom() const { return y + h; }
   bool contains(double px, double py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+  // All of `inner` lies within this one (edges included).
+  bool contains(const Rect& inner) const {
+    return inner.x >= x && inner.y >= y && inner.right() <= right() && inner.bottom() <= bottom();
+  }
   // Touching edges do not overlap: two cells side by side never "touch".
   bool overlaps(const Rect& o) const {
     return x < o.right() && o.x < right() && y < o.bottom() && o.y < bottom();

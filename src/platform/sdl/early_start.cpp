@@ -50,7 +50,7 @@ class FirstFrameArt final : public rt::Renderer {
     for (std::size_t i = wanted_.size(); i-- > 0;) {
       const Want& w = wanted_[i];
       const bool hidden = std::any_of(wanted_.begin() + static_cast<std::ptrdiff_t>(i) + 1, wanted_.end(),
-                                      [&](const Want& above) { return within(w.area, above.area); });
+                                      [&](const Want& above) { return above.area.contains(w.area); });
       if (!hidden) art.begin(w.name, w.w, w.h, w.trim, kBigAtOnce);
     }
   }
@@ -65,10 +65,6 @@ class FirstFrameArt final : public rt::Renderer {
     bool trim;
     rt::Rect area;  // in window pixels
   };
-
-  static bool within(const rt::Rect& a, const rt::Rect& b) {
-    return a.x >= b.x && a.y >= b.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h;
-  }
 
   void want(const std::string& image, double designW, double designH, bool trim, const rt::Rect& area) {
     wanted_.push_back(
