@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/sdl/blend.h"
 #include "platform/sdl/dither.h"
 #include "platform/sdl/pixels.h"
+#include "platform/sdl/row_split.h"
 
 namespace {
 
@@ -108,6 +110,31 @@ TEST(BlendRows, OnlyTheRowsOwnPixelsAreWritten) {
     EXPECT_EQ(a[static_cast<std::size_t>(x)], want) << x;
     EXPECT_EQ(b[static_cast<std::size_t>(x)], want) << x;
     EXPECT_EQ(c[static_cast<std::size_t>(x)], want) << x;
+  }
+}
+
+TEST(RowSplit, EveryRowIsWorkedOnceInContiguousPartsSplitAfterSplit) {
+  // Splits one after another on the same helpers, as a fade's frames make them: each row of
+  // each split exactly once, in parts of at least kMinRows (bar the last), none lost between.
+  for (const int helpers : {0, 1, 3}) {
+    platform::RowSplit split(helpers);
+    for (const int rows :
+         {0, 1, platform::RowSplit::kMinRows - 1, 2 * platform::RowSplit::kMinRows, 500, 1441}) {
+      for (int round = 0; round < 50; ++round) {
+        std::vector<std::atomic<int>> worked(static_cast<std::size_t>(rows));
+        std::atomic<int> parts{0}, badParts{0};
+        split.run(rows, [&](int y0, int y1) {
+          ++parts;
+          if (y0 >= y1 || y1 > rows) ++badParts;
+          for (int y = y0; y < y1; ++y) ++worked[static_cast<std::size_t>(y)];
+        });
+        int wrong = 0;
+        for (const auto& w : worked) wrong += w.load() != 1;
+        ASSERT_EQ(wrong, 0) << rows << " rows, " << helpers << " helpers, round " << round;
+        EXPECT_EQ(badParts.load(), 0);
+        EXPECT_LE(parts.load(), std::max(1, std::min(helpers + 1, rows / platform::RowSplit::kMinRows)));
+      }
+    }
   }
 }
 

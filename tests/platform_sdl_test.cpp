@@ -643,11 +643,11 @@ struct OneSprite {
 };
 
 struct DummyWindow {
-  DummyWindow() {
+  explicit DummyWindow(int w = 400, int h = 250) {
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
     video = true;
-    window = SDL_CreateWindow("gravok", 0, 0, 400, 250, 0);
+    window = SDL_CreateWindow("gravok", 0, 0, w, h, 0);
     if (window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   }
   ~DummyWindow() {
@@ -759,47 +759,53 @@ TEST_F(SdlDrawing, PicturesBegunBeforeTheWindowOpensAreTheFirstFramesOwn) {
 TEST_F(SdlDrawing, OnASoftwareWindowAFadingPictureBlendsAsSdlWouldAndOnlyWithinItsClip) {
   // A screen's picture at an alpha is blended into the window's pixels by the renderer itself:
   // each channel is the picture's (as copied at full alpha) over the ground at that alpha, to
-  // within one step, and nothing lands outside a call's clip.
-  DummyWindow w;
-  if (!w.renderer) GTEST_SKIP() << "no dummy window: " << SDL_GetError();
-  platform::SdlRenderer r(w.renderer, lib());
-  r.setScale(1, 1);
-  auto frame = [&](rt::Color ground, double alpha, const rt::Rect* within) {
-    r.clear(ground);
-    r.clipCall(within);
-    r.drawImage("scene", {0, 0, 400, 250}, alpha);
-    r.clipCall(nullptr);
-    std::vector<Uint32> px(400 * 250);
-    EXPECT_EQ(SDL_RenderReadPixels(w.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), 400 * 4), 0);
-    r.present();
-    return px;
-  };
-  const std::vector<Uint32> whole = frame({0, 0, 0, 255}, 1, nullptr);
-  const rt::Rect within{100, 50, 150, 100};
-  for (const rt::Color ground :
-       {rt::Color{0, 0, 0, 255}, rt::Color{255, 255, 255, 255}, rt::Color{40, 200, 90, 255}})
-    for (const double alpha : {0.1, 0.5, 0.9}) {
-      const std::vector<Uint32> blended = frame(ground, alpha, &within);
-      int worst = 0, outside = 0;
-      for (int y = 0; y < 250; ++y)
-        for (int x = 0; x < 400; ++x) {
-          const std::size_t i = static_cast<std::size_t>(y) * 400 + static_cast<std::size_t>(x);
-          const bool in = x >= 100 && x < 250 && y >= 50 && y < 150;
-          const std::uint8_t g[3] = {ground.r, ground.g, ground.b};
-          for (int c = 0; c < 3; ++c) {
-            const int shift = 16 - 8 * c, got = static_cast<int>((blended[i] >> shift) & 0xff);
-            const double pic = static_cast<double>((whole[i] >> shift) & 0xff),
-                         a = std::lround(alpha * 255) / 255.0;
-            if (in)
-              worst =
-                  std::max(worst, static_cast<int>(std::lround(std::abs(got - (pic * a + g[c] * (1 - a))))));
-            else if (got != g[c])
-              ++outside;
-          }
+  // within one step, and nothing lands outside a call's clip. In a big window the whole
+  // picture's rows are shared out among threads: every row is still blended, once.
+  for (const int scale : {1, 2}) {
+    const int W = 400 * scale, H = 250 * scale;
+    DummyWindow w(W, H);
+    if (!w.renderer) GTEST_SKIP() << "no dummy window: " << SDL_GetError();
+    platform::SdlRenderer r(w.renderer, lib());
+    r.setScale(scale, scale);
+    auto frame = [&](rt::Color ground, double alpha, const rt::Rect* within) {
+      r.clear(ground);
+      r.clipCall(within);
+      r.drawImage("scene", {0, 0, 400, 250}, alpha);
+      r.clipCall(nullptr);
+      std::vector<Uint32> px(static_cast<std::size_t>(W) * H);
+      EXPECT_EQ(SDL_RenderReadPixels(w.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), W * 4), 0);
+      r.present();
+      return px;
+    };
+    const std::vector<Uint32> whole = frame({0, 0, 0, 255}, 1, nullptr);
+    const rt::Rect clip{100, 50, 150, 100};
+    for (const rt::Rect* within : {&clip, static_cast<const rt::Rect*>(nullptr)})
+      for (const rt::Color ground :
+           {rt::Color{0, 0, 0, 255}, rt::Color{255, 255, 255, 255}, rt::Color{40, 200, 90, 255}})
+        for (const double alpha : {0.1, 0.5, 0.9}) {
+          const std::vector<Uint32> blended = frame(ground, alpha, within);
+          int worst = 0, outside = 0;
+          for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+              const std::size_t i = static_cast<std::size_t>(y) * W + static_cast<std::size_t>(x);
+              const bool in =
+                  !within || (x >= 100 * scale && x < 250 * scale && y >= 50 * scale && y < 150 * scale);
+              const std::uint8_t g[3] = {ground.r, ground.g, ground.b};
+              for (int c = 0; c < 3; ++c) {
+                const int shift = 16 - 8 * c, got = static_cast<int>((blended[i] >> shift) & 0xff);
+                const double pic = static_cast<double>((whole[i] >> shift) & 0xff),
+                             a = std::lround(alpha * 255) / 255.0;
+                if (in)
+                  worst = std::max(worst,
+                                   static_cast<int>(std::lround(std::abs(got - (pic * a + g[c] * (1 - a))))));
+                else if (got != g[c])
+                  ++outside;
+              }
+            }
+          EXPECT_LE(worst, 1) << W << "x" << H << " alpha " << alpha << (within ? " clipped" : "");
+          EXPECT_EQ(outside, 0) << W << "x" << H << " alpha " << alpha;
         }
-      EXPECT_LE(worst, 1) << "alpha " << alpha;
-      EXPECT_EQ(outside, 0) << "alpha " << alpha;
-    }
+  }
 }
 
 TEST_F(SdlDrawing, OnASoftwareWindowTranslucentArtBlendsAsSdlWould) {

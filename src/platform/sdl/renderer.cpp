@@ -326,25 +326,33 @@ bool SdlRenderer::blendInto(CachedTexture& c, const SDL_FRect& r, std::uint8_t a
   const bool spanned = format == SDL_PIXELFORMAT_ARGB8888 && tw <= 0xffff;
   if (spanned && c.spans.size() != 2 * static_cast<std::size_t>(th))
     shownSpans(pixels, pitch, tw, th, 0xff000000u, c.spans);
-  for (int y = 0; y < part.h; ++y) {
-    const int ty = part.y - dest.y + y;
-    const auto* row = static_cast<const std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(ty) * pitch;
-    auto* dst = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(out->pixels) +
-                                                 static_cast<std::ptrdiff_t>(part.y + y) * out->pitch);
-    int x0 = part.x - dest.x, x1 = x0 + part.w;  // in the texture's row
-    if (spanned) {
-      x0 = std::max(x0, static_cast<int>(c.spans[2 * static_cast<std::size_t>(ty)]));
-      x1 = std::min(x1, static_cast<int>(c.spans[2 * static_cast<std::size_t>(ty) + 1]));
-      if (x0 >= x1) continue;
+  auto blendRows = [&](int from, int to) {
+    for (int y = from; y < to; ++y) {
+      const int ty = part.y - dest.y + y;
+      const auto* row = static_cast<const std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(ty) * pitch;
+      auto* dst = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(out->pixels) +
+                                                   static_cast<std::ptrdiff_t>(part.y + y) * out->pitch);
+      int x0 = part.x - dest.x, x1 = x0 + part.w;  // in the texture's row
+      if (spanned) {
+        x0 = std::max(x0, static_cast<int>(c.spans[2 * static_cast<std::size_t>(ty)]));
+        x1 = std::min(x1, static_cast<int>(c.spans[2 * static_cast<std::size_t>(ty) + 1]));
+        if (x0 >= x1) continue;
+      }
+      dst += dest.x + x0;
+      if (format == SDL_PIXELFORMAT_RGB565)
+        blendRow565(reinterpret_cast<const std::uint16_t*>(row) + x0, dst, x1 - x0, a);
+      else if (format == SDL_PIXELFORMAT_RGB888)
+        blendRow888(reinterpret_cast<const std::uint32_t*>(row) + x0, dst, x1 - x0, a);
+      else
+        blendRowArgb(reinterpret_cast<const std::uint32_t*>(row) + x0, dst, x1 - x0, a);
     }
-    dst += dest.x + x0;
-    if (format == SDL_PIXELFORMAT_RGB565)
-      blendRow565(reinterpret_cast<const std::uint16_t*>(row) + x0, dst, x1 - x0, a);
-    else if (format == SDL_PIXELFORMAT_RGB888)
-      blendRow888(reinterpret_cast<const std::uint32_t*>(row) + x0, dst, x1 - x0, a);
-    else
-      blendRowArgb(reinterpret_cast<const std::uint32_t*>(row) + x0, dst, x1 - x0, a);
-  }
+  };
+  // A screen's whole picture at a big size is shared out by rows; a tile or a figure is not
+  // worth the threads' wake-up.
+  if (static_cast<std::int64_t>(part.w) * part.h >= kSplitPixels)
+    rows_.run(part.h, blendRows);
+  else
+    blendRows(0, part.h);
   if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
   SDL_UnlockTexture(c.texture.get());
   return true;

@@ -22,6 +22,7 @@
 
 #include "platform/sdl/art_in_making.h"
 #include "platform/sdl/layers.h"
+#include "platform/sdl/row_split.h"
 #include "platform/sdl/sdl_ptrs.h"
 #include "platform/sdl/svg_raster.h"
 #include "platform/sdl/text_raster.h"
@@ -110,6 +111,8 @@ class SdlRenderer final : public rt::Renderer {
   // A picture blended at `a` into a software window's pixels, 1:1 at `r`; false when this one
   // cannot be (SDL then draws it).
   bool blendInto(CachedTexture& c, const SDL_FRect& r, std::uint8_t a);
+  // A blend of this many pixels or more is shared out among threads (RowSplit).
+  static constexpr std::int64_t kSplitPixels = 192 * 1024;
   static int watch(void* self, SDL_Event* event);
 
   // Art made into textures (renderer_art.cpp).
@@ -180,6 +183,7 @@ class SdlRenderer final : public rt::Renderer {
   Uint32 opaqueFormat_ = SDL_PIXELFORMAT_UNKNOWN;
   std::vector<SDL_Vertex> vertices_;  // reused by every mesh
   std::vector<Uint32> pixels_;        // reused when a layer is examined
+  RowSplit rows_{rowHelpers()};       // a big blend's rows, shared out (blendInto)
   // The pictures begun and not yet made into textures. Last, so that they go first: each waits
   // for its threads (which hold none of the renderer).
   ArtInMaking coming_;

@@ -1,0 +1,74 @@
+#include "platform/sdl/row_split.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace platform {
+
+RowSplit::RowSplit(int helpers) : helpers_(std::max(helpers, 0)) {}
+
+RowSplit::~RowSplit() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  begun_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+void RowSplit::run(int rows, const std::function<void(int, int)>& work) {
+  const int parts = std::min(helpers_ + 1, rows / kMinRows);
+  if (parts <= 1) {
+    if (rows > 0) work(0, rows);
+    return;
+  }
+  std::unique_lock lock(mutex_);
+  // A helper started now takes part in this split: it has seen only the ones before.
+  while (static_cast<int>(threads_.size()) < parts - 1)
+    threads_.emplace_back([this, seen = split_] { helperLoop(seen); });
+  work_ = &work;
+  rows_ = rows;
+  parts_ = parts;
+  nextPart_ = 0;
+  partsLeft_ = parts;
+  ++split_;
+  begun_.notify_all();
+  takeParts(lock);
+  finished_.wait(lock, [this] { return partsLeft_ == 0; });
+  work_ = nullptr;
+}
+
+void RowSplit::takeParts(std::unique_lock<std::mutex>& lock) {
+  while (nextPart_ < parts_) {
+    const int part = nextPart_++;
+    const int y0 = static_cast<int>(static_cast<std::int64_t>(rows_) * part / parts_);
+    const int y1 = static_cast<int>(static_cast<std::int64_t>(rows_) * (part + 1) / parts_);
+    const auto* work = work_;
+    lock.unlock();
+    (*work)(y0, y1);
+    lock.lock();
+    if (--partsLeft_ == 0) finished_.notify_one();
+  }
+}
+
+void RowSplit::helperLoop(std::uint64_t seen) {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    begun_.wait(lock, [&] { return stopping_ || split_ != seen; });
+    if (stopping_) return;
+    seen = split_;
+    takeParts(lock);
+  }
+}
+
+int rowHelpers() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  return 0;  // a page without workers does it all on its one thread
+#else
+  // Memory's bandwidth, not the cores, bounds a blend: past four threads in all it barely helps.
+  return std::clamp(SDL_GetCPUCount() - 1, 0, 3);
+#endif
+}
+
+}  // namespace platform
