@@ -123,11 +123,12 @@ TEST(RowSplit, EveryRowIsWorkedOnceInContiguousPartsSplitAfterSplit) {
       for (int round = 0; round < 50; ++round) {
         std::vector<std::atomic<int>> worked(static_cast<std::size_t>(rows));
         std::atomic<int> parts{0}, badParts{0};
-        split.run(rows, [&](int y0, int y1) {
+        auto work = [&](int y0, int y1) {
           ++parts;
           if (y0 >= y1 || y1 > rows) ++badParts;
           for (int y = y0; y < y1; ++y) ++worked[static_cast<std::size_t>(y)];
-        });
+        };
+        split.run(rows, work);
         int wrong = 0;
         for (const auto& w : worked) wrong += w.load() != 1;
         ASSERT_EQ(wrong, 0) << rows << " rows, " << helpers << " helpers, round " << round;

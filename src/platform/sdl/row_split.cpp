@@ -17,17 +17,17 @@ RowSplit::~RowSplit() {
   for (std::thread& t : threads_) t.join();
 }
 
-void RowSplit::run(int rows, const std::function<void(int, int)>& work) {
+void RowSplit::runParts(int rows, Parts work) {
   const int parts = std::min(helpers_ + 1, rows / kMinRows);
   if (parts <= 1) {
-    if (rows > 0) work(0, rows);
+    if (rows > 0) work.call(work.work, 0, rows);
     return;
   }
   std::unique_lock lock(mutex_);
   // A helper started now takes part in this split: it has seen only the ones before.
   while (static_cast<int>(threads_.size()) < parts - 1)
     threads_.emplace_back([this, seen = split_] { helperLoop(seen); });
-  work_ = &work;
+  work_ = work;
   rows_ = rows;
   parts_ = parts;
   nextPart_ = 0;
@@ -36,7 +36,7 @@ void RowSplit::run(int rows, const std::function<void(int, int)>& work) {
   begun_.notify_all();
   takeParts(lock);
   finished_.wait(lock, [this] { return partsLeft_ == 0; });
-  work_ = nullptr;
+  work_ = {nullptr, nullptr};
 }
 
 void RowSplit::takeParts(std::unique_lock<std::mutex>& lock) {
@@ -44,9 +44,9 @@ void RowSplit::takeParts(std::unique_lock<std::mutex>& lock) {
     const int part = nextPart_++;
     const int y0 = static_cast<int>(static_cast<std::int64_t>(rows_) * part / parts_);
     const int y1 = static_cast<int>(static_cast<std::int64_t>(rows_) * (part + 1) / parts_);
-    const auto* work = work_;
+    const Parts work = work_;
     lock.unlock();
-    (*work)(y0, y1);
+    work.call(work.work, y0, y1);
     lock.lock();
     if (--partsLeft_ == 0) finished_.notify_one();
   }

@@ -6,7 +6,6 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -27,10 +26,19 @@ class RowSplit {
 
   // Runs work(y0, y1) over rows [0, rows) in contiguous parts, each row in exactly one, and
   // returns once every part is done. Parts may run at once: work must only touch its own rows.
-  void run(int rows, const std::function<void(int, int)>& work);
+  // Nothing is allocated: the work is called where it stands.
+  template <class Work>
+  void run(int rows, Work& work) {
+    runParts(rows, {&work, [](void* w, int y0, int y1) { (*static_cast<Work*>(w))(y0, y1); }});
+  }
   int helpers() const { return helpers_; }
 
  private:
+  struct Parts {
+    void* work;
+    void (*call)(void* work, int y0, int y1);
+  };
+  void runParts(int rows, Parts work);
   // A helper's life: each split after the `seen`th, until the owner goes.
   void helperLoop(std::uint64_t seen);
   // Takes and does parts of the current split until none is left; called with `lock` held.
@@ -39,7 +47,7 @@ class RowSplit {
   const int helpers_;
   std::mutex mutex_;
   std::condition_variable begun_, finished_;
-  const std::function<void(int, int)>* work_ = nullptr;
+  Parts work_{nullptr, nullptr};
   int rows_ = 0, parts_ = 0, nextPart_ = 0, partsLeft_ = 0;
   std::uint64_t split_ = 0;  // counts splits, so a helper sees each new one once
   bool stopping_ = false;
