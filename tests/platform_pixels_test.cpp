@@ -115,7 +115,7 @@ TEST(BlendRows, OnlyTheRowsOwnPixelsAreWritten) {
 
 TEST(RowSplit, EveryRowIsWorkedOnceInContiguousPartsSplitAfterSplit) {
   // Splits one after another on the same helpers, as a fade's frames make them: each row of
-  // each split exactly once, in parts of at least kMinRows (bar the last), none lost between.
+  // each split exactly once, in parts of at least kMinRows rows, none lost between.
   for (const int helpers : {0, 1, 3}) {
     platform::RowSplit split(helpers);
     for (const int rows :
@@ -125,7 +125,7 @@ TEST(RowSplit, EveryRowIsWorkedOnceInContiguousPartsSplitAfterSplit) {
         std::atomic<int> parts{0}, badParts{0};
         auto work = [&](int y0, int y1) {
           ++parts;
-          if (y0 >= y1 || y1 > rows) ++badParts;
+          if (y0 >= y1 || y1 > rows || y1 - y0 < std::min(rows, platform::RowSplit::kMinRows)) ++badParts;
           for (int y = y0; y < y1; ++y) ++worked[static_cast<std::size_t>(y)];
         };
         split.run(rows, work);
@@ -133,7 +133,11 @@ TEST(RowSplit, EveryRowIsWorkedOnceInContiguousPartsSplitAfterSplit) {
         for (const auto& w : worked) wrong += w.load() != 1;
         ASSERT_EQ(wrong, 0) << rows << " rows, " << helpers << " helpers, round " << round;
         EXPECT_EQ(badParts.load(), 0);
-        EXPECT_LE(parts.load(), std::max(1, std::min(helpers + 1, rows / platform::RowSplit::kMinRows)));
+        EXPECT_LE(parts.load(), std::max(1, std::min(platform::RowSplit::kPartsPerThread * (helpers + 1),
+                                                     rows / platform::RowSplit::kMinRows)));
+        if (helpers == 0) {
+          EXPECT_LE(parts.load(), 1);  // no threads: all of it at once, as before
+        }
       }
     }
   }

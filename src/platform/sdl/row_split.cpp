@@ -18,14 +18,14 @@ RowSplit::~RowSplit() {
 }
 
 void RowSplit::runParts(int rows, Parts work) {
-  const int parts = std::min(helpers_ + 1, rows / kMinRows);
-  if (parts <= 1) {
+  const int parts = std::min(kPartsPerThread * (helpers_ + 1), rows / kMinRows);
+  if (parts <= 1 || helpers_ == 0) {
     if (rows > 0) work.call(work.work, 0, rows);
     return;
   }
   std::unique_lock lock(mutex_);
   // A helper started now takes part in this split: it has seen only the ones before.
-  while (static_cast<int>(threads_.size()) < parts - 1)
+  while (static_cast<int>(threads_.size()) < std::min(helpers_, parts - 1))
     threads_.emplace_back([this, seen = split_] { helperLoop(seen); });
   work_ = work;
   rows_ = rows;

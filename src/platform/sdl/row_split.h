@@ -16,6 +16,9 @@ class RowSplit {
  public:
   // Work on fewer rows than this a part is not worth waking a thread for.
   static constexpr int kMinRows = 32;
+  // Parts per thread: each thread takes the next part left, so one that the system keeps
+  // waiting holds up only a small part of the work, not a whole share of it.
+  static constexpr int kPartsPerThread = 4;
 
   // Up to `helpers` threads besides the caller's, started at the first split that needs them.
   explicit RowSplit(int helpers);
