@@ -761,7 +761,7 @@ TEST_F(SdlDrawing, OnASoftwareWindowAFadingPictureBlendsAsSdlWouldAndOnlyWithinI
   // each channel is the picture's (as copied at full alpha) over the ground at that alpha, to
   // within one step, and nothing lands outside a call's clip. In a big window the whole
   // picture's rows are shared out among threads: every row is still blended, once.
-  for (const int scale : {1, 2}) {
+  for (const int scale : {1, 3}) {
     const int W = 400 * scale, H = 250 * scale;
     DummyWindow w(W, H);
     if (!w.renderer) GTEST_SKIP() << "no dummy window: " << SDL_GetError();

@@ -111,8 +111,10 @@ class SdlRenderer final : public rt::Renderer {
   // A picture blended at `a` into a software window's pixels, 1:1 at `r`; false when this one
   // cannot be (SDL then draws it).
   bool blendInto(CachedTexture& c, const SDL_FRect& r, std::uint8_t a);
-  // A blend of this many pixels or more is shared out among threads (RowSplit).
-  static constexpr std::int64_t kSplitPixels = 192 * 1024;
+  // A blend of this many pixels or more is shared out among threads (RowSplit): a window's
+  // whole picture from 1280 x 400 up. Below, one thread does it in a fraction of a
+  // millisecond, and the first frame starts no threads for it.
+  static constexpr std::int64_t kSplitPixels = 512 * 1024;
   static int watch(void* self, SDL_Event* event);
 
   // Art made into textures (renderer_art.cpp).

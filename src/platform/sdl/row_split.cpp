@@ -66,7 +66,8 @@ int rowHelpers() {
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
   return 0;  // a page without workers does it all on its one thread
 #else
-  // Memory's bandwidth, not the cores, bounds a blend: past four threads in all it barely helps.
+  // With the caller, up to four threads share a blend; the art's own threads and the rest of
+  // the system keep cores of their own.
   return std::clamp(SDL_GetCPUCount() - 1, 0, 3);
 #endif
 }
