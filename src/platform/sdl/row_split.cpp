@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <system_error>
 
 namespace platform {
 
@@ -25,8 +26,13 @@ void RowSplit::runParts(int rows, Parts work) {
   }
   std::unique_lock lock(mutex_);
   // A helper started now takes part in this split: it has seen only the ones before.
-  while (static_cast<int>(threads_.size()) < std::min(helpers_, parts - 1))
-    threads_.emplace_back([this, seen = split_] { helperLoop(seen); });
+  while (!noThreads_ && static_cast<int>(threads_.size()) < std::min(helpers_, parts - 1)) {
+    try {
+      threads_.emplace_back([this, seen = split_] { helperLoop(seen); });
+    } catch (const std::system_error&) {
+      noThreads_ = true;  // the system gives no more: the parts are shared among those there are
+    }
+  }
   work_ = work;
   rows_ = rows;
   parts_ = parts;

@@ -34,7 +34,6 @@ class RowSplit {
   void run(int rows, Work& work) {
     runParts(rows, {&work, [](void* w, int y0, int y1) { (*static_cast<Work*>(w))(y0, y1); }});
   }
-  int helpers() const { return helpers_; }
 
  private:
   struct Parts {
@@ -54,6 +53,7 @@ class RowSplit {
   int rows_ = 0, parts_ = 0, nextPart_ = 0, partsLeft_ = 0;
   std::uint64_t split_ = 0;  // counts splits, so a helper sees each new one once
   bool stopping_ = false;
+  bool noThreads_ = false;  // a thread could not be started: no more are tried
   std::vector<std::thread> threads_;
 };
 
