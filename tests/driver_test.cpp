@@ -1,8 +1,12 @@
 // The automation driver: each command's answer as one JSON line, errors that let the script
 // go on, and the last log when the game ends by itself.
 
+#include "runtime/driver.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -51,6 +55,41 @@ TEST(Driver, AnswersEachCommandAsOneJsonLine) {
   EXPECT_EQ(out[4]["line"], 8);
   EXPECT_EQ(out[5]["line"], 9);
   EXPECT_EQ(out[6]["line"], 10);
+}
+
+// A dump is written a node at a time, not as one JSON value: its text must still be what that
+// value would print (keys sorted, the same numbers and escapes), and its hash that text's, in
+// every state the tree can be in.
+TEST(Driver, ADumpIsTheCompactTextOfItsTreeAndItsHashIsThatTextsHash) {
+  auto compact = [](const nlohmann::json& j) {
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  };
+  testing_support::Game g;
+  std::filesystem::create_directories(g.documents() / "gravok");
+  std::ofstream(g.documents() / "gravok" / "level.txt") << "9";
+  auto check = [&](const char* state, const std::string& path) {
+    SCOPED_TRACE(state);
+    const std::string out = g.script("dump " + path + "\n");
+    ASSERT_FALSE(out.empty());
+    const std::string line = out.substr(0, out.size() - 1);
+    const nlohmann::json answer = nlohmann::json::parse(line);
+    EXPECT_EQ(compact(answer), line);
+    EXPECT_EQ(answer["hash"], rt::Driver::hashOf(compact(answer["tree"])));
+    EXPECT_EQ(answer["hash"], rt::Driver::stateHash(*g.find(path)));
+    EXPECT_EQ(answer["tree"]["name"], path.empty() ? g.runtime.root()->name : g.find(path)->name);
+  };
+  g.wait(250);
+  check("the title's intro playing", "");
+  auto* lc = g.enterLevel(5);
+  ASSERT_NE(lc, nullptr);
+  ASSERT_TRUE(g.tap("_level5/_medievalBanner"));
+  g.wait(1600);
+  check("level 5 in play: walkers walking, the turret's shot in flight", "");
+  check("a subtree", "_level5/countdownTXT");
+  auto* box = dynamic_cast<rt::TextField*>(g.find("_level5/countdownTXT"));
+  ASSERT_NE(box, nullptr);
+  box->text = "a \"quote\", a \\, a tab\t, a line\n, \x01, \xc3\xa9, and a broken \xff byte";
+  check("a text to escape, and bytes that are not UTF-8", "");
 }
 
 // A point is two finite numbers, and anything after them is left; anything else is refused.

@@ -100,9 +100,9 @@ std::optional<long long> plainNumber(std::string_view s, std::size_t digits) {
   }
   return v;
 }
-}  // namespace
 
-nlohmann::json Driver::dumpNode(const DisplayObject& o) {
+// A node as `dump` shows it, but for its children: "children" is null, to be written in place.
+nlohmann::json ownFields(const DisplayObject& o) {
   nlohmann::json n;
   n["name"] = o.name;
   n["class"] = o.className();
@@ -122,15 +122,53 @@ nlohmann::json Driver::dumpNode(const DisplayObject& o) {
   JsonFields f;
   const_cast<DisplayObject&>(o).reflect(f);
   n["fields"] = f.json();
-  nlohmann::json kids = nlohmann::json::array();
-  for (const auto& c : o.children()) kids.push_back(dumpNode(*c));
-  n["children"] = std::move(kids);
+  n["children"] = nullptr;
   return n;
 }
 
+std::string compact(const nlohmann::json& j) {
+  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+}  // namespace
+
+void Driver::writeTree(const DisplayObject& o, std::string& out) {
+  // One node at a time through nlohmann (its key order, its numbers), the children written
+  // where the placeholder stands: a level's whole tree as JSON values is about ten times
+  // the size of its text, and the game would hold both at once for each dump.
+  static constexpr std::string_view kKey = "\"children\":", kSlot = "\"children\":null";
+  const std::string own = compact(ownFields(o));
+  // Keys are sorted, and only "alpha" (a number) and "bounds" (numbers) come before it.
+  const std::size_t slot = own.find(kSlot);
+  out.append(own, 0, slot + kKey.size());
+  out += '[';
+  bool first = true;
+  for (const auto& c : o.children()) {
+    if (!first) out += ',';
+    first = false;
+    writeTree(*c, out);
+  }
+  out += ']';
+  out.append(own, slot + kSlot.size());
+}
+
+std::string Driver::withTree(const nlohmann::json& head, const std::string& tree) {
+  // "tree" sorts after every key an answer has ("hash", "path", "t"), so it goes last.
+  std::string text = compact(head);
+  text.pop_back();
+  text += ",\"tree\":";
+  text += tree;
+  text += '}';
+  return text;
+}
+
 std::string Driver::stateHash(const DisplayObject& o) {
+  std::string text;
+  writeTree(o, text);
+  return hashOf(text);
+}
+
+std::string Driver::hashOf(std::string_view text) {
   // FNV-1a over the compact dump: stable across runs and platforms, cheap next to the dump.
-  const std::string text = dumpNode(o).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   std::uint64_t h = 0xcbf29ce484222325ULL;
   for (unsigned char c : text) {
     h ^= c;
@@ -265,7 +303,11 @@ Driver::Step Driver::execute(const std::string& raw, int lineNo) {
       error("no object at " + rest, lineNo);
       return {};
     }
-    emit({{"t", rt_.now()}, {"path", rest}, {"hash", stateHash(*o)}, {"tree", dumpNode(*o)}});
+    std::string tree;
+    writeTree(*o, tree);
+    std::string text = withTree({{"t", rt_.now()}, {"path", rest}, {"hash", hashOf(tree)}}, tree);
+    text += '\n';
+    out_(text);
     return {};
   }
   if (cmd == "log") {

@@ -53,10 +53,14 @@ class Driver {
 
   // PATH lookup from the app's root: fields holding display objects first, then children.
   DisplayObject* find(const std::string& path) const;
-  static nlohmann::json dumpNode(const DisplayObject& o);
+  // Appends what `dump` shows of the tree below `o`, as compact JSON text.
+  static void writeTree(const DisplayObject& o, std::string& out);
+  // The JSON object `head` with "tree" (text from writeTree) added as its last key.
+  static std::string withTree(const nlohmann::json& head, const std::string& tree);
   // A hash of everything `dump` shows of the tree below `o` (16 hex digits), so that two runs
   // can be compared without comparing whole dumps.
   static std::string stateHash(const DisplayObject& o);
+  static std::string hashOf(std::string_view dumpText);
 
  private:
   void error(const std::string& what, int lineNo);

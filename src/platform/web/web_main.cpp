@@ -121,8 +121,9 @@ EMSCRIPTEN_KEEPALIVE const char* gravok_web_dump(const char* path) {
   if (!g.runtime) return g.answer.c_str();
   rt::Driver driver(*g.runtime, std::cout, {});
   if (rt::DisplayObject* o = driver.find(path)) {
-    nlohmann::json j = {{"t", g.runtime->now()}, {"path", path}, {"tree", rt::Driver::dumpNode(*o)}};
-    g.answer = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string tree;
+    rt::Driver::writeTree(*o, tree);
+    g.answer = rt::Driver::withTree({{"t", g.runtime->now()}, {"path", path}}, tree);
   }
   return g.answer.c_str();
 }
