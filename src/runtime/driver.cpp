@@ -37,13 +37,20 @@ class FieldLookup final : public Fields {
   std::string_view wanted_;
   DisplayObject* found_ = nullptr;
 };
+
+std::string compact(const nlohmann::json& j) {
+  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 }  // namespace
 
 Driver::Driver(Runtime& runtime, TextOut out, Screenshot screenshot)
     : rt_(runtime), out_(std::move(out)), screenshot_(std::move(screenshot)) {}
 
 void Driver::emit(const nlohmann::json& j) {
-  std::string text = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  emitLine(compact(j));
+}
+
+void Driver::emitLine(std::string text) {
   text += '\n';
   out_(text);
 }
@@ -124,10 +131,6 @@ nlohmann::json ownFields(const DisplayObject& o) {
   n["fields"] = f.json();
   n["children"] = nullptr;
   return n;
-}
-
-std::string compact(const nlohmann::json& j) {
-  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 }  // namespace
 
@@ -305,9 +308,7 @@ Driver::Step Driver::execute(const std::string& raw, int lineNo) {
     }
     std::string tree;
     writeTree(*o, tree);
-    std::string text = withTree({{"t", rt_.now()}, {"path", rest}, {"hash", hashOf(tree)}}, tree);
-    text += '\n';
-    out_(text);
+    emitLine(withTree({{"t", rt_.now()}, {"path", rest}, {"hash", hashOf(tree)}}, tree));
     return {};
   }
   if (cmd == "log") {

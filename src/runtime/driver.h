@@ -65,6 +65,7 @@ class Driver {
  private:
   void error(const std::string& what, int lineNo);
   void emit(const nlohmann::json& j);
+  void emitLine(std::string text);  // one answer, compact JSON text
   Runtime& rt_;
   TextOut out_;
   Screenshot screenshot_;
