@@ -82,6 +82,7 @@ class Pad {
   }
   // SDL's queue through the frame loop, at the game's own time, and a frame shown.
   void pump() {
+    loop_->lookAtPads(static_cast<double>(g_.runtime.now()));
     SDL_PumpEvents();
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) loop_->handle(e, static_cast<double>(g_.runtime.now()));
@@ -176,6 +177,21 @@ TEST(GamePad, ThePadsStartOnceTheFirstFrameIsOnTheScreenAndStopWithTheLoop) {
     EXPECT_EQ(pad.loop().gamepad().pads(), 1u);
   }
   EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u) << "still running without its loop";
+}
+
+// SDL's own look at the pads would make its event wait wake every millisecond while one is
+// plugged in: the loop looks at them itself, at the pads' rate while one is in, else seldom.
+TEST(GamePad, TheLoopLooksAtThePadsAtTheirRateAndSdlsWaitDoesNot) {
+  Game g;
+  Pad pad(g);
+  if (!pad.ready()) GTEST_SKIP() << "no dummy window: " << SDL_GetError();
+  EXPECT_FALSE(SDL_GetHintBoolean(SDL_HINT_AUTO_UPDATE_JOYSTICKS, SDL_TRUE));
+  const double now = static_cast<double>(g.runtime.now());
+  EXPECT_EQ(pad.loop().padsDue(), now + platform::GamepadInput::kPlugLookMs);
+  ASSERT_TRUE(pad.plug()) << SDL_GetError();
+  EXPECT_EQ(pad.loop().padsDue(), now + platform::GamepadInput::kLookMs);
+  pad.unplug();
+  EXPECT_EQ(pad.loop().padsDue(), now + platform::GamepadInput::kPlugLookMs);
 }
 
 TEST(GamePad, PlugsInAndWinsLevel1FromTheTitle) {

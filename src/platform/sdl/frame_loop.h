@@ -142,6 +142,10 @@ class FrameLoop {
   double period() const { return period_; }
   std::uint64_t framesPresented() const { return presented_; }
   const GamepadInput& gamepad() const { return gamepad_; }
+  // The pads, looked at once a turn before the events are (GamepadInput::look), and when the
+  // loop must wake to look at them again.
+  void lookAtPads(double now) { gamepad_.look(now); }
+  double padsDue() const { return gamepad_.nextLook(); }
 
  private:
   void see(double now, int change);

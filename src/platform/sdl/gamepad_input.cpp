@@ -1,6 +1,7 @@
 #include "platform/sdl/gamepad_input.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace platform {
 
@@ -37,7 +38,19 @@ GamepadInput::GamepadInput(rt::Runtime& runtime) : rt_(runtime) {}
 void GamepadInput::start() {
   if (started_) return;
   started_ = true;
+  SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
   subsystem_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+}
+
+void GamepadInput::look(double now) {
+  if (!subsystem_) return;
+  SDL_GameControllerUpdate();
+  lastLook_ = now;
+}
+
+double GamepadInput::nextLook() const {
+  if (!subsystem_) return std::numeric_limits<double>::infinity();
+  return lastLook_ + (pads_.empty() ? kPlugLookMs : kLookMs);
 }
 
 GamepadInput::~GamepadInput() {

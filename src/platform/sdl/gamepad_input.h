@@ -27,6 +27,18 @@ class GamepadInput {
   // wait for): pads plugged in already then arrive as "added" events, as later ones do.
   void start();
 
+  // SDL looks at the pads itself with every look at the events (several a frame), and while a
+  // pad is plugged in it waits for events by waking every millisecond: the loop looks at them
+  // instead, once a turn (at real time `now`, ms), and wakes for the next look no later than
+  // nextLook(). Events from the pads then come through SDL's queue as before.
+  void look(double now);
+  // When the pads want looking at next: a pad's rate of reports while one is plugged in, else
+  // now and then for one plugged in; never before start().
+  double nextLook() const;
+  // A pad reports every 1 to 8 ms; a look every 3 to 5 ms adds no more than that. The loop
+  // may look up to kLookEarlyMs early, in SDL's whole-millisecond waits.
+  static constexpr double kLookMs = 5, kLookEarlyMs = 2, kPlugLookMs = 3000;
+
   // Handles a game controller event; false for any other event.
   bool handle(const SDL_Event& e);
   // The window lost the focus: the runtime let go of every held key, so the pads' directions
@@ -52,6 +64,7 @@ class GamepadInput {
   void sync();
   rt::Runtime& rt_;
   bool started_ = false, subsystem_ = false;
+  double lastLook_ = 0;
   std::vector<Pad> pads_;
   std::array<bool, 4> held_{};  // what the runtime was last told
 };

@@ -173,6 +173,7 @@ bool waitEvent(SDL_Event& e, double until, double early = 0) {
 int runChecked(rt::Runtime& rt, FrameLoop& loop, FrameCheck& check, const WindowConfig& cfg) {
   if (cfg.script == nullptr || !cfg.onScriptLine) throw std::runtime_error("checking frames needs a script");
   auto pump = [&] {
+    loop.lookAtPads(static_cast<double>(rt.now()));
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0)
       if (!loop.handle(e, static_cast<double>(rt.now()))) return false;
@@ -336,13 +337,15 @@ int runWindow(rt::Runtime& rt, const rt::AssetLibrary& assets, const WindowConfi
 
   for (;;) {
     // A still screen's spare time makes the pictures kept ready, one between looks at the events.
-    const double wake = loop.wakeAt();
-    double until = loop.makeReady(realMs()) ? realMs() : wake;
+    loop.lookAtPads(realMs());
+    const double wake = loop.wakeAt(), pads = loop.padsDue();
+    double until = loop.makeReady(realMs()) ? realMs() : std::min(wake, pads);
     if (reader && (!reader->queue().empty() || reader->queue().drained()))
       until = std::min(until, scriptResumeAt);
+    // The pads are looked at a little early rather than after a second, finer sleep.
+    const double early = until == wake ? loop.earlyBy() : until == pads ? GamepadInput::kLookEarlyMs : 0;
     SDL_Event e;
-    for (bool have = waitEvent(e, until, until == wake ? loop.earlyBy() : 0); have;
-         have = SDL_PollEvent(&e) != 0)
+    for (bool have = waitEvent(e, until, early); have; have = SDL_PollEvent(&e) != 0)
       if (!loop.handle(e, realMs())) return 0;
     if (!runScript()) return 0;
     if (ended()) return 0;

@@ -29,6 +29,7 @@ struct WebWindow {
   std::optional<FrameLoop> loop;
 
   void step() {
+    loop->lookAtPads(emscripten_get_now());
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
       // SDL's copy of a visibility change, a frame late: it was handled as it happened.
