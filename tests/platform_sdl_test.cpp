@@ -18,6 +18,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -862,6 +863,48 @@ TEST_F(SdlDrawing, OnceTheScreenStandsStillABigPictureTheLastFrameDidWithoutGoes
   EXPECT_EQ(r.cachedImages(), 2u);  // a frame without it is not enough to drop it
   r.settle();
   EXPECT_EQ(r.cachedImages(), 1u);  // the small one stays
+}
+
+TEST_F(SdlDrawing, ANewScreensPictureIsMadeOnlyOnceWhatItsFrameDoesNotDrawHasGone) {
+  // A fade ends with the screen faded from gone and the next one's picture made in one frame:
+  // the two must not be held at once, nor the small art of a screen left long ago beside them.
+  DummyWindow w;
+  if (!w.renderer) GTEST_SKIP() << "no dummy window: " << SDL_GetError();
+  platform::SdlRenderer r(w.renderer, lib());
+  struct Art final : rt::FrameArt {
+    std::set<std::string, std::less<>> names;
+    bool draws(std::string_view image) const override { return names.find(image) != names.end(); }
+  } art;
+  auto frame = [&](std::set<std::string, std::less<>> names) {
+    art.names = std::move(names);
+    r.frameArt(&art);
+    r.clear();
+    for (const std::string& name : art.names) {
+      const bool big = name == "scene" || name == "red";
+      r.drawImage(name, big ? rt::Rect{0, 0, 400, 250} : rt::Rect{0, 0, 50, 50}, 1);
+    }
+    r.present();
+    r.frameArt(nullptr);
+  };
+  frame({"scene", "dot", "half"});
+  for (int i = 0; i < 6; ++i) frame({"scene", "dot"});  // "half" left a while ago
+  frame({"scene", "dot", "broken"});                    // "broken" only just left
+  EXPECT_EQ(r.cachedImages(), 4u);
+  // The frame draws the dot after the new picture: it is kept, though not drawn in it yet.
+  art.names = {"red", "dot"};
+  r.frameArt(&art);
+  r.clear();
+  r.drawImage("red", {0, 0, 400, 250}, 1);
+  EXPECT_EQ(r.cachedImages(), 3u);  // the old screen and the art long left gone; "broken" kept
+  r.drawImage("dot", {0, 0, 50, 50}, 1);
+  r.present();
+  r.frameArt(nullptr);
+  EXPECT_EQ(r.cachedImages(), 3u);
+  EXPECT_EQ(r.imageRasterisations(), 5u);  // none made twice
+
+  // Made between frames (a picture kept ready), nothing is known of the frame: nothing goes.
+  r.prepareImage("scene", {0, 0, 400, 250});
+  EXPECT_EQ(r.cachedImages(), 4u);
 }
 
 TEST_F(SdlDrawing, WithoutVsyncFramesAreDrawnAheadAndPresentedOnTheirDeadlines) {

@@ -96,32 +96,27 @@ TEST(SvgText, ABandIsTheArtWithItsRootSizedToTheBandsRows) {
       << band;
 }
 
-TEST(SvgBands, AsManyBandsAsThreadsAndMoreOnlyWhereOneWouldPassHalfAMegabyte) {
+TEST(SvgBands, AsManyBandsAsThreadsAndMoreOnlyWhereOneWouldPassAQuarterMegabyte) {
   // Each band parses the art again: no more of them than the threads and the bound ask for.
-  using platform::Bands;
   struct Case {
     int w, h, threads;
-    Bands size;
     int rows;
   };
   const Case cases[] = {
-      {800, 500, 4, Bands::InFrame, 125},   // a band a thread
-      {800, 500, 1, Bands::InFrame, 125},   // a page without workers: as few as the bound allows
-      {2560, 1440, 4, Bands::InFrame, 50},  // 29 bands, each short of half a megabyte
-      {1920, 1080, 4, Bands::InFrame, 68},  // 16
-      {40000, 1, 4, Bands::InFrame, 1},     // never less than a row
-      {300000, 10, 4, Bands::InFrame, 1},   // a row wider than the bound is still one band
-      // Between frames, bands of a quarter megabyte at most: more of them, each smaller.
-      {800, 500, 4, Bands::BetweenFrames, 72},
-      {2560, 1440, 4, Bands::BetweenFrames, 25},  // rows of equal height would be 26: over the bound
-      {300000, 10, 4, Bands::BetweenFrames, 1},
+      {400, 100, 4, 25},    // a band a thread
+      {400, 100, 1, 100},   // a page without workers: as few as the bound allows
+      {800, 500, 4, 72},    // 7 bands, each short of a quarter megabyte
+      {2560, 1440, 4, 25},  // rows of equal height would be 26: over the bound
+      {1920, 1080, 4, 34},  // 32 bands
+      {40000, 1, 4, 1},     // never less than a row
+      {300000, 10, 4, 1},   // a row wider than the bound is still one band
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + ", " + std::to_string(c.threads));
-    const int rows = platform::bandRows(c.w, c.h, c.threads, c.size);
+    const int rows = platform::bandRows(c.w, c.h, c.threads);
     EXPECT_EQ(rows, c.rows);
     if (rows > 1) {
-      EXPECT_LE(static_cast<long>(c.w) * rows, c.size == Bands::InFrame ? 128L * 1024 : 64L * 1024);
+      EXPECT_LE(static_cast<long>(c.w) * rows, 64L * 1024);
     }
   }
 }

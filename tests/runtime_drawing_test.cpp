@@ -42,7 +42,14 @@ class Recorder final : public rt::Renderer {
   void drawImage(const std::string& image, const rt::Rect&, double alpha) override {
     calls.push_back("image " + image);
     alphas.push_back(alpha);
+    // What the frame says it draws, of the art named in `probe`: 1 where it does.
+    drawn.clear();
+    for (const std::string& p : probe) drawn += art && art->draws(p) ? '1' : '0';
   }
+  const rt::FrameArt* art = nullptr;
+  void frameArt(const rt::FrameArt* a) override { art = a; }
+  std::vector<std::string> probe;
+  std::string drawn;
   std::vector<double> alphas;  // of each image drawn
   void drawText(const rt::TextDraw& d) override { calls.push_back("text " + *d.text); }
   void fillRect(const rt::Rect&, rt::Color, double) override { calls.push_back("fill"); }
@@ -267,6 +274,18 @@ TEST_F(Drawing, WhatLiesBeneathAnOpaquePictureIsLeftOutUntilItComesOut) {
   add("sprite2", 20, 20, false);
   const Calls glass = frame();
   EXPECT_EQ(std::count(glass.begin(), glass.end(), "image opaque_bg"), 1);
+}
+
+TEST_F(Drawing, WhileAFrameIsDrawnItTellsWhatArtItDrawsShownOrHidden) {
+  // So that a renderer may let go of other pictures before it makes a new screen's.
+  add("under", 0, 0, false, 400);
+  add("opaque_bg", 0, 0, false, 400);
+  add("sprite", 10, 10, false);
+  add("gone", 10, 10, false)->visible = false;
+  out.probe = {"under", "opaque_bg", "sprite", "gone", "never"};
+  EXPECT_EQ(frame(), (Calls{"image opaque_bg", "image sprite"}));
+  EXPECT_EQ(out.drawn, "11100");
+  EXPECT_EQ(out.art, nullptr);  // told no more once the frame is drawn
 }
 
 // Its art as one quad over `box`, as a turned picture is drawn.

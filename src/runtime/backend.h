@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "geometry.h"
@@ -43,6 +44,16 @@ struct TextDraw {
 // A vertex of a textured mesh: position in design coordinates, texture coordinate in 0..1.
 struct MeshVertex {
   float x = 0, y = 0, u = 0, v = 0;
+};
+
+// The art a frame draws, for a renderer to ask of while the frame is drawn.
+class FrameArt {
+ public:
+  // Whether any call of the frame draws `image`, at any size, shown or hidden.
+  virtual bool draws(std::string_view image) const = 0;
+
+ protected:
+  ~FrameArt() = default;
 };
 
 class Renderer {
@@ -136,6 +147,9 @@ class Renderer {
   virtual bool showsLastFrame() const { return keepsPicture(); }
   // A frame is about to be drawn (whole, or the parts of it that changed).
   virtual void beginFrame() {}
+  // While a frame is prepared and drawn, what art it draws (null once it is drawn): a renderer
+  // may let go of pictures the frame does not draw before it makes new ones.
+  virtual void frameArt(const FrameArt* /*art*/) {}
 };
 
 // Sound output. Channels are small integers handed out by the backend; -1 means none.

@@ -177,6 +177,11 @@ void DrawPlanner::walk(const DisplayObject& o, const Transform& parentT, const W
   }
 }
 
+bool DrawPlanner::draws(std::string_view image) const {
+  return std::any_of(artNames_.begin(), artNames_.begin() + static_cast<std::ptrdiff_t>(names_),
+                     [&](const std::string& name) { return name == image; });
+}
+
 bool DrawPlanner::unchanged(const Renderer& target) const {
   if (&target != lastTarget_ || !target.showsLastFrame() || calls_.size() != lastCalls_.size()) return false;
   for (std::size_t i = 0; i < calls_.size(); ++i)

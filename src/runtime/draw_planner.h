@@ -37,7 +37,7 @@ namespace rt {
 class DisplayObject;
 class BannerService;
 
-class DrawPlanner final : public Renderer {
+class DrawPlanner final : public Renderer, public FrameArt {
  public:
   // The cells the planner files what hides what in: a tile's size, over the stage.
   static constexpr double kCell = 50;
@@ -59,6 +59,8 @@ class DrawPlanner final : public Renderer {
   void keep(Renderer& target);
   // After the last pass: this frame is what `target` now shows.
   void shown(const Renderer& target);
+  // Whether a call of the frame planned last draws `image`.
+  bool draws(std::string_view image) const override;
 
   void drawImage(const std::string& image, const Rect& dest, double alpha) override;
   void drawText(const TextDraw& d) override;

@@ -299,6 +299,11 @@ bool Runtime::draw(DrawPlanner& planner, Renderer& renderer, bool whole) {
   planner.plan(*stage_, banner_);
   if (!whole && planner.unchanged(renderer)) return false;
   renderer.beginFrame();
+  struct Telling {
+    Renderer& to;
+    ~Telling() { to.frameArt(nullptr); }
+  } telling{renderer};
+  renderer.frameArt(&planner);
   if (planner.prepare(renderer) && !whole) {
     for (const Rect& area : planner.damage()) {
       // Every call that may draw into the part the renderer clips to is sent to it.

@@ -245,11 +245,6 @@ void SdlRenderer::settle() {
 void SdlRenderer::prepareImage(const std::string& name, const rt::Rect& dest) {
   // Made at the size drawImage will ask for, and counted as used in the frame to come.
   if (dest.w <= 0 || dest.h <= 0) return;
-  struct Between {
-    bool& on;
-    explicit Between(bool& b) : on(b) { on = true; }
-    ~Between() { on = false; }
-  } between(betweenFrames_);
   image(name, pixelSize(dest.w, sx_), pixelSize(dest.h, sy_));
 }
 

@@ -89,6 +89,7 @@ class SdlRenderer final : public rt::Renderer {
   bool keepImage(const std::string& image, const rt::Rect& dest) override;
   void comingMesh(const std::string& image, double pixelW, double pixelH) override;
   void beginFrame() override { clear(); }
+  void frameArt(const rt::FrameArt* art) override { frameArt_ = art; }
 
   // Cache sizes, for tests and for keeping an eye on memory.
   std::size_t cachedImages() const { return images_.size(); }
@@ -146,7 +147,8 @@ class SdlRenderer final : public rt::Renderer {
   void showLayer(const Layer& layer);
   void examineLayer(Layer& layer);
 
-  bool freedBig_ = false;  // a big picture was made or went this frame
+  bool freedBig_ = false;                   // a big picture was made or went this frame
+  const rt::FrameArt* frameArt_ = nullptr;  // what the frame being drawn draws
 
   SDL_Renderer* renderer_;
   const rt::AssetLibrary& assets_;
@@ -178,9 +180,8 @@ class SdlRenderer final : public rt::Renderer {
   TextureCache<TextKey, TextKeyLess> texts_;
   TextRaster text_;
   LayerStore layers_;
-  int drawingLayer_ = -1;       // index in layers_ of the one being drawn into, or -1
-  bool betweenFrames_ = false;  // the picture being made is wanted later (prepareImage)
-  double layerAlpha_ = 1;       // the layer being shown or made is shown at this
+  int drawingLayer_ = -1;  // index in layers_ of the one being drawn into, or -1
+  double layerAlpha_ = 1;  // the layer being shown or made is shown at this
   SDL_BlendMode premultiplied_;
   Uint32 opaqueFormat_ = SDL_PIXELFORMAT_UNKNOWN;
   std::vector<SDL_Vertex> vertices_;  // reused by every mesh

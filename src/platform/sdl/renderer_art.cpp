@@ -52,7 +52,7 @@ TexturePtr SdlRenderer::bandedImage(const std::string& svg, int w, int h, bool& 
   if (!ahead) {
     const std::optional<SvgRoot> root = bandableRoot(svg);
     if (!root) return nullptr;
-    own.emplace(svg, *root, w, h, betweenFrames_ ? Bands::BetweenFrames : Bands::InFrame, keeps_);
+    own.emplace(svg, *root, w, h, keeps_);
   }
   SvgBands& bands = ahead ? *ahead : *own;
   TexturePtr texture;
@@ -130,6 +130,16 @@ CachedTexture* SdlRenderer::madeImage(const std::string& name, int w, int h, boo
 
 CachedTexture* SdlRenderer::image(const std::string& name, int w, int h, bool trim) {
   if (CachedTexture* found = madeImage(name, w, h, trim)) return found;
+  const std::uint64_t big = bigPixelsIn(shownW_, shownH_);
+  if (frameArt_ && static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) >= big) {
+    // A new screen's picture: what the screens before it drew and this frame does not (the
+    // screen just faded from, the title's pictures left behind) goes before it is made, not
+    // frames after, so that the two are not held at once.
+    const bool images = images_.dropNotIn(
+        frame_, kMaxIdleBigFrames, big, [&](const ImageKey& k) { return frameArt_->draws(std::get<0>(k)); });
+    const bool texts = texts_.dropNotIn(frame_, kMaxIdleBigFrames, big, [](const auto&) { return false; });
+    freedBig_ = freedBig_ || images || texts;
+  }
   auto key = std::make_tuple(name, w, h, trim);
   const std::unique_ptr<ArtInMaking::Coming> ahead = coming_.take(key);
   CachedTexture& made = images_.add(key, make(name, w, h, std::get<3>(key), ahead.get()));
@@ -176,7 +186,7 @@ bool ArtInMaking::begin(const std::string& name, int w, int h, bool trim, std::s
     if (big) {
       const std::optional<SvgRoot> root = bandableRoot(c->svg);
       if (!root) return false;  // whole, it would hold a big raster while it waits
-      c->bands = std::make_unique<SvgBands>(c->svg, *root, w, h, Bands::InFrame, dither_);
+      c->bands = std::make_unique<SvgBands>(c->svg, *root, w, h, dither_);
       c->bands->start();
     } else {
       c->whole = std::async(std::launch::async, [svg = &c->svg, w, h] { return rasteriseSvg(*svg, w, h); });

@@ -14,9 +14,7 @@ namespace {
 // beyond its own picture while it is made), and otherwise in as few as there are threads for:
 // each band parses the art again, which for a window's background costs as much as rasterising
 // a hundred thousand of its pixels.
-std::uint64_t maxBandPixels(Bands bands) {
-  return bands == Bands::InFrame ? 128 * 1024 : 64 * 1024;
-}
+constexpr std::uint64_t kMaxBandPixels = 64 * 1024;
 
 }  // namespace
 
@@ -61,12 +59,12 @@ SurfacePtr rasteriseSvg(const std::string& svg, int w, int h) {
   return surface;
 }
 
-int bandRows(int w, int h, int threads, Bands size) {
+int bandRows(int w, int h, int threads) {
   // A band's raster is all the memory a picture costs beyond its own while it is made: a
   // screen's whole raster and its copy would be two more of a screen's pictures at once.
   const std::uint64_t pixels =
       static_cast<std::uint64_t>(std::max(w, 1)) * static_cast<std::uint64_t>(std::max(h, 1));
-  const std::uint64_t most = maxBandPixels(size);
+  const std::uint64_t most = kMaxBandPixels;
   const std::uint64_t bands =
       std::max<std::uint64_t>(static_cast<std::uint64_t>(std::max(threads, 1)), (pixels + most - 1) / most);
   const auto rows = static_cast<std::uint64_t>((static_cast<std::uint64_t>(h) + bands - 1) / bands);
@@ -75,13 +73,13 @@ int bandRows(int w, int h, int threads, Bands size) {
   return std::max(1, static_cast<int>(rows * static_cast<std::uint64_t>(std::max(w, 1)) > most ? fit : rows));
 }
 
-SvgBands::SvgBands(const std::string& svg, const SvgRoot& root, int w, int h, Bands bands, bool dither)
+SvgBands::SvgBands(const std::string& svg, const SvgRoot& root, int w, int h, bool dither)
     : svg_(svg),
       root_(root),
       w_(w),
       h_(h),
       together_(rasterThreads()),
-      rows_(bandRows(w, h, together_, bands)),
+      rows_(bandRows(w, h, together_)),
       dither_(dither) {}
 
 SvgBands::Band SvgBands::raster(int r0, int n, bool dither) const {

@@ -22,14 +22,11 @@ namespace platform {
 // null when the loader cannot make it.
 SurfacePtr rasteriseSvg(const std::string& svg, int w, int h);
 
-// How big a picture's bands are. In a frame, as few as there are threads for, up to half a
-// megabyte each: each band parses the art again, and the frame waits. Between frames, where the
-// picture is wanted later and the bands in the making would be the program's peak of memory, a
-// quarter of a megabyte each.
-enum class Bands { InFrame, BetweenFrames };
-
-// How many rows each band of a w x h picture holds, made `threads` at a time.
-int bandRows(int w, int h, int threads, Bands bands = Bands::InFrame);
+// How many rows each band of a w x h picture holds, made `threads` at a time: as few bands as
+// there are threads for (each parses the art again), each a quarter of a megabyte at most. A
+// screen's picture is made as it fades in over another, and the bands in the making, on top of
+// both screens' pictures, are the program's peak of memory.
+int bandRows(int w, int h, int threads);
 
 // How many rasters are made at once: the bands of a big picture, or pictures side by side.
 int rasterThreads();
@@ -47,8 +44,7 @@ class SvgBands {
     bool made() const { return raster || !rgb565.empty(); }
   };
 
-  SvgBands(const std::string& svg, const SvgRoot& root, int w, int h, Bands bands = Bands::InFrame,
-           bool dither = false);
+  SvgBands(const std::string& svg, const SvgRoot& root, int w, int h, bool dither = false);
   ~SvgBands() { restart(); }
   SvgBands(const SvgBands&) = delete;
   SvgBands& operator=(const SvgBands&) = delete;

@@ -123,9 +123,29 @@ class TextureCacheOf {
     return freedBig;
   }
 
-  // Drops the big pictures not drawn in the frame before `frame`; true when any went.
   // How often entries that are not big are looked at for idling.
   static constexpr std::uint64_t kScanEvery = 16;
+
+  // Drops what `drawn` says the frame being drawn (`frame`) does not draw, where it was not
+  // drawn in it yet (a picture of `big` pixels or more) or in the `idle` frames before it
+  // (the rest); true when any went.
+  template <class Drawn>
+  bool dropNotIn(std::uint64_t frame, std::uint64_t idle, std::uint64_t big, Drawn&& drawn) {
+    bool dropped = false;
+    for (auto it = map_.begin(); it != map_.end();) {
+      const CachedTexture& c = it->second;
+      const bool left = c.pixels() >= big ? c.lastUsed < frame : c.lastUsed + idle < frame;
+      if (left && !drawn(it->first)) {
+        it = erase(it);
+        dropped = true;
+      } else {
+        ++it;
+      }
+    }
+    return dropped;
+  }
+
+  // Drops the big pictures not drawn in the frame before `frame`; true when any went.
 
   bool dropBigUnusedBefore(std::uint64_t frame, std::uint64_t big = kBigPixels) {
     bool dropped = false;
