@@ -146,7 +146,6 @@ class TextureCacheOf {
   }
 
   // Drops the big pictures not drawn in the frame before `frame`; true when any went.
-
   bool dropBigUnusedBefore(std::uint64_t frame, std::uint64_t big = kBigPixels) {
     bool dropped = false;
     for (std::size_t i = big_.size(); i-- > 0;) {
