@@ -875,7 +875,11 @@ TEST_F(SdlDrawing, ANewScreensPictureIsMadeOnlyOnceWhatItsFrameDoesNotDrawHasGon
     std::set<std::string, std::less<>> names;
     bool draws(std::string_view image) const override { return names.find(image) != names.end(); }
   } art;
-  auto frame = [&](std::set<std::string, std::less<>> names) {
+  // Texts are not named by the frame: one goes once it has not been drawn for a few frames.
+  TextFixture early, late;
+  early.text = "left a while ago";
+  late.text = "only just left";
+  auto frame = [&](std::set<std::string, std::less<>> names, TextFixture* text = nullptr) {
     art.names = std::move(names);
     r.frameArt(&art);
     r.clear();
@@ -883,19 +887,22 @@ TEST_F(SdlDrawing, ANewScreensPictureIsMadeOnlyOnceWhatItsFrameDoesNotDrawHasGon
       const bool big = name == "scene" || name == "red";
       r.drawImage(name, big ? rt::Rect{0, 0, 400, 250} : rt::Rect{0, 0, 50, 50}, 1);
     }
+    if (text) r.drawText(text->draw({0, 0, 200, 30}));
     r.present();
     r.frameArt(nullptr);
   };
-  frame({"scene", "dot", "half"});
+  frame({"scene", "dot", "half"}, &early);
   for (int i = 0; i < 6; ++i) frame({"scene", "dot"});  // "half" left a while ago
-  frame({"scene", "dot", "broken"});                    // "broken" only just left
+  frame({"scene", "dot", "broken"}, &late);             // "broken" only just left
   EXPECT_EQ(r.cachedImages(), 4u);
+  EXPECT_EQ(r.cachedTexts(), 2u);
   // The frame draws the dot after the new picture: it is kept, though not drawn in it yet.
   art.names = {"red", "dot"};
   r.frameArt(&art);
   r.clear();
   r.drawImage("red", {0, 0, 400, 250}, 1);
   EXPECT_EQ(r.cachedImages(), 3u);  // the old screen and the art long left gone; "broken" kept
+  EXPECT_EQ(r.cachedTexts(), 1u);
   r.drawImage("dot", {0, 0, 50, 50}, 1);
   r.present();
   r.frameArt(nullptr);

@@ -111,6 +111,13 @@ async function main() {
     const entry = () => page.evaluate(() => !!(history.state && history.state.gravok));
     // The browser's Back (a phone's Back key gives the same): within the page, a popstate.
     const back = () => page.evaluate(() => history.back());
+    // The same, once it has reached the page: a second Back sent before the first arrives would
+    // go past the page's entry and leave it.
+    const backTaken = async () => {
+      const pops = await page.evaluate(() => window.gravokPops);
+      await back();
+      await until('the Back to reach the page', async () => (await page.evaluate(() => window.gravokPops)) > pops, 5000);
+    };
     // Every file of the site comes compressed, in the coding the browser asked for.
     const codings = {};
     page.on('response', (r) => {
@@ -124,6 +131,9 @@ async function main() {
       window.gravokMouse = 0;
       for (const t of ['mousedown', 'mouseup', 'click'])
         document.addEventListener(t, () => window.gravokMouse++, {capture: true});
+      // Each Back that reached the page: history.back() returns before it does.
+      window.gravokPops = 0;
+      window.addEventListener('popstate', () => window.gravokPops++, {capture: true});
     });
     await page.goto(url);
     await until('the game to start', started, 60000);
@@ -149,7 +159,7 @@ async function main() {
     // Its Back button is armed as it shows: the browser's Back goes to the title, and the
     // page's entry goes with it, so that the next Back would leave.
     if (!(await entry())) fail('the level-select screen has no history entry for Back to take');
-    await back();
+    await backTaken();
     await until('the title after Back', onTitle, 45000);
     await until('the entry to go', async () => !(await entry()), 3000);
 
@@ -157,7 +167,7 @@ async function main() {
     await tapUntil('the About screen', '_coperta/aboutbtn', async () => (await dump('_about')).y === 0);
     // Opening, its Back is not armed yet: Back does nothing then, as Escape, and the entry is
     // made again for the next one.
-    await back();
+    await backTaken();
     await page.waitForTimeout(300);
     if ((await dump('_about')).y !== 0) fail('Back closed the About screen before its Back button was armed');
     await until('the entry again after a Back that did nothing', entry, 3000);
@@ -165,7 +175,7 @@ async function main() {
       const end = Date.now() + 8000;
       while ((await dump('_about')).y === 0) {
         if (Date.now() > end) fail('Back never closed the About screen');
-        if (await entry()) await back();
+        if (await entry()) await backTaken();
         await page.waitForTimeout(400);
       }
     }
@@ -177,7 +187,7 @@ async function main() {
     await tapUntil('level 1', '_selectLevel/point1', () => dump('_level1'));
     // Behind its banner the level's Back is not armed: Back leaves it where it is.
     await until('the level\'s entry', entry, 3000);
-    await back();
+    await backTaken();
     await page.waitForTimeout(300);
     if (!(await levelOpen())) fail('Back left the level while its Back button was not armed');
     await until('the entry again after a Back that did nothing', entry, 3000);
@@ -334,11 +344,11 @@ async function main() {
 
     step = 'Back on the level';
     // Armed once the level plays: the browser's Back goes to the level select, as its Back does.
-    await back();
+    await backTaken();
     // The level winds down (its countdown ends, the board fades: 8 s on the game's clock).
     await until('the level select after Back', async () => !(await levelOpen()) && (await selectShown()), 30000);
     await until('the entry of the level select', entry, 3000);
-    await back();
+    await backTaken();
     await until('the title after Back', onTitle, 45000);
     await until('the entry to go', async () => !(await entry()), 3000);
 
@@ -418,7 +428,7 @@ async function main() {
     // Back to the title and Back again: that one leaves the page, to the one before it. The
     // select's entry must be in front first, or the first Back would already leave.
     await until('the entry of the level select', entry, 3000);
-    await back();
+    await backTaken();
     await until('the title after Back', onTitle, 45000);
     await until('the entry to go', async () => !(await entry()), 3000);
     await page.goBack();

@@ -137,7 +137,9 @@ CachedTexture* SdlRenderer::image(const std::string& name, int w, int h, bool tr
     // frames after, so that the two are not held at once.
     const bool images = images_.dropNotIn(
         frame_, kMaxIdleBigFrames, big, [&](const ImageKey& k) { return frameArt_->draws(std::get<0>(k)); });
-    const bool texts = texts_.dropNotIn(frame_, kMaxIdleBigFrames, big, [](const auto&) { return false; });
+    // Texts, which the frame does not name, go once they have not been drawn for a few frames.
+    const bool texts =
+        texts_.dropNotIn(frame_, kMaxIdleBigFrames, ~std::uint64_t{0}, [](const auto&) { return false; });
     freedBig_ = freedBig_ || images || texts;
   }
   auto key = std::make_tuple(name, w, h, trim);
