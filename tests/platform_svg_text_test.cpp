@@ -96,27 +96,31 @@ TEST(SvgText, ABandIsTheArtWithItsRootSizedToTheBandsRows) {
       << band;
 }
 
-TEST(SvgBands, AsManyBandsAsThreadsAndMoreOnlyWhereOneWouldPassAQuarterMegabyte) {
-  // Each band parses the art again: no more of them than the threads and the bound ask for.
+TEST(SvgBands, AsManyBandsAsThreadsAndMoreOnlyWhereTheyWouldPassTheirBound) {
+  // Each band parses the art again: no more of them than the threads and the bound ask for,
+  // which is a megabyte for all the bands in the making, and half a megabyte for each.
   struct Case {
     int w, h, threads;
     int rows;
+    long most;  // pixels a band may have
   };
   const Case cases[] = {
-      {400, 100, 4, 25},    // a band a thread
-      {400, 100, 1, 100},   // a page without workers: as few as the bound allows
-      {800, 500, 4, 72},    // 7 bands, each short of a quarter megabyte
-      {2560, 1440, 4, 25},  // rows of equal height would be 26: over the bound
-      {1920, 1080, 4, 34},  // 32 bands
-      {40000, 1, 4, 1},     // never less than a row
-      {300000, 10, 4, 1},   // a row wider than the bound is still one band
+      {400, 100, 4, 25, 64L * 1024},     // a band a thread
+      {400, 100, 1, 100, 128L * 1024},   // a page without workers: as few as the bound allows
+      {800, 500, 1, 125, 128L * 1024},   // 4 bands, each short of half a megabyte
+      {800, 500, 4, 72, 64L * 1024},     // 7 bands, each short of a quarter megabyte
+      {2560, 1440, 4, 25, 64L * 1024},   // rows of equal height would be 26: over the bound
+      {2560, 1440, 2, 50, 128L * 1024},  // 29 bands
+      {1920, 1080, 4, 34, 64L * 1024},   // 32 bands
+      {40000, 1, 4, 1, 64L * 1024},      // never less than a row
+      {300000, 10, 4, 1, 64L * 1024},    // a row wider than the bound is still one band
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + ", " + std::to_string(c.threads));
     const int rows = platform::bandRows(c.w, c.h, c.threads);
     EXPECT_EQ(rows, c.rows);
     if (rows > 1) {
-      EXPECT_LE(static_cast<long>(c.w) * rows, 64L * 1024);
+      EXPECT_LE(static_cast<long>(c.w) * rows, c.most);
     }
   }
 }

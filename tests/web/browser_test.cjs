@@ -29,8 +29,9 @@ function serve(root) {
 }
 
 let step = 'start';
+class Failure extends Error {}
 function fail(what) {
-  throw new Error(`${step}: ${what}`);
+  throw new Failure(`${step}: ${what}`);
 }
 
 async function main() {
@@ -443,6 +444,7 @@ async function main() {
 }
 
 main().catch((e) => {
-  console.error(`web test: FAILED at ${e.message}`);
+  // An error of the browser's own (a page gone, a script that threw) is told with the step too.
+  console.error(`web test: FAILED at ${e instanceof Failure ? e.message : `${step}: ${e.stack || e.message}`}`);
   process.exit(1);
 });

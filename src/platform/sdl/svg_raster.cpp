@@ -10,11 +10,13 @@ namespace platform {
 
 namespace {
 
-// A big picture is rasterised in bands of at most this many pixels (they are all it costs
-// beyond its own picture while it is made), and otherwise in as few as there are threads for:
-// each band parses the art again, which for a window's background costs as much as rasterising
-// a hundred thousand of its pixels.
-constexpr std::uint64_t kMaxBandPixels = 64 * 1024;
+// A big picture is rasterised in bands (they are all it costs beyond its own picture while it
+// is made) of at most this many pixels, all the bands in the making together, and none over
+// half a megabyte; otherwise in as few as there are threads for: each band parses the art
+// again, which for a window's background costs as much as rasterising a hundred thousand of
+// its pixels. With one thread (a page without workers) that is as few as before.
+constexpr std::uint64_t kMaxBandsPixels = 256 * 1024;
+constexpr std::uint64_t kMaxBandPixels = 128 * 1024;
 
 }  // namespace
 
@@ -64,7 +66,8 @@ int bandRows(int w, int h, int threads) {
   // screen's whole raster and its copy would be two more of a screen's pictures at once.
   const std::uint64_t pixels =
       static_cast<std::uint64_t>(std::max(w, 1)) * static_cast<std::uint64_t>(std::max(h, 1));
-  const std::uint64_t most = kMaxBandPixels;
+  const std::uint64_t most =
+      std::min(kMaxBandPixels, kMaxBandsPixels / static_cast<std::uint64_t>(std::max(threads, 1)));
   const std::uint64_t bands =
       std::max<std::uint64_t>(static_cast<std::uint64_t>(std::max(threads, 1)), (pixels + most - 1) / most);
   const auto rows = static_cast<std::uint64_t>((static_cast<std::uint64_t>(h) + bands - 1) / bands);

@@ -23,9 +23,10 @@ namespace platform {
 SurfacePtr rasteriseSvg(const std::string& svg, int w, int h);
 
 // How many rows each band of a w x h picture holds, made `threads` at a time: as few bands as
-// there are threads for (each parses the art again), each a quarter of a megabyte at most. A
-// screen's picture is made as it fades in over another, and the bands in the making, on top of
-// both screens' pictures, are the program's peak of memory.
+// there are threads for (each parses the art again), those in the making a megabyte at most
+// together, and each half a megabyte at most. A screen's picture is made as it fades in over
+// another, and the bands in the making, on top of both screens' pictures, are the program's
+// peak of memory.
 int bandRows(int w, int h, int threads);
 
 // How many rasters are made at once: the bands of a big picture, or pictures side by side.
