@@ -173,8 +173,15 @@ async function main() {
     if ((await dump('_about')).y !== 0) fail('Back closed the About screen before its Back button was armed');
     await until('the entry again after a Back that did nothing', entry, 3000);
     {
+      // Until a Back closes it: once it fades out, the page's entry is made again until it has
+      // gone, and then taken away by the page itself, which a Back sent beside it would follow
+      // off the page.
       const end = Date.now() + 8000;
-      while ((await dump('_about')).y === 0) {
+      const open = async () => {
+        const about = await dump('_about');
+        return about.y === 0 && about.alpha === 1;
+      };
+      while (await open()) {
         if (Date.now() > end) fail('Back never closed the About screen');
         if (await entry()) await backTaken();
         await page.waitForTimeout(400);
