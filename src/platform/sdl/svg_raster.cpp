@@ -14,7 +14,8 @@ namespace {
 // is made) of at most this many pixels, all the bands in the making together, and none over
 // half a megabyte; otherwise in as few as there are threads for: each band parses the art
 // again, which for a window's background costs as much as rasterising a hundred thousand of
-// its pixels. With one thread (a page without workers) that is as few as before.
+// its pixels. One thread (a page without workers) has one band in the making at a time, of
+// half a megabyte.
 constexpr std::uint64_t kMaxBandsPixels = 256 * 1024;
 constexpr std::uint64_t kMaxBandPixels = 128 * 1024;
 
