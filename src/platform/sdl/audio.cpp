@@ -160,8 +160,9 @@ class VorbisReader final : public SdlAudio::Reader {
 // Sounds up to this long (a blast, a click) are held in memory; longer ones (a jingle, the
 // music) are read from their files as they play.
 constexpr std::size_t kStreamFrom = 3 * SdlAudio::kRate / 2;
-// Samples per device callback: about 23 ms, short enough for an effect to sound at once.
-constexpr int kCallbackSamples = 512;
+// Samples per device callback: about 23 ms, short enough for an effect to sound at once, and
+// long enough that the device's thread wakes only some 43 times a second.
+constexpr int kCallbackSamples = 1024;
 // How often the feeding thread reads ahead while sounds stream: when a quarter of their ring
 // may have been played, so that the callback always has most of a ring (a quarter of a
 // second) before it, however late the thread is woken.

@@ -151,6 +151,11 @@ double realMs() {
   return static_cast<double>(SDL_GetPerformanceCounter()) / perMs;
 }
 
+void sleepUntil(double until) {
+  if (const double left = until - realMs(); left > 0)
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(left));
+}
+
 // Sleeps until real time `until` or the next event, whichever comes first; true when an
 // event came (in `e`). SDL waits in whole milliseconds: the last fraction is slept finely,
 // unless it is less than `early`, when the wait ends that much sooner instead.
@@ -297,10 +302,7 @@ int runWindow(rt::Runtime& rt, const rt::AssetLibrary& assets, const WindowConfi
   if (!check && SDL_GetRendererInfo(sdlRenderer.get(), &info) == 0 &&
       (info.flags & SDL_RENDERER_PRESENTVSYNC) == 0) {
     hooks.clock = realMs;
-    hooks.waitUntil = [](double until) {
-      if (const double left = until - realMs(); left > 0)
-        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(left));
-    };
+    hooks.waitUntil = sleepUntil;
   }
   FrameLoop loop(rt, window.get(), sdlRenderer.get(), renderer,
                  check ? static_cast<double>(rt.now()) : realMs(), refreshRate(window.get()),
@@ -342,10 +344,19 @@ int runWindow(rt::Runtime& rt, const rt::AssetLibrary& assets, const WindowConfi
     double until = loop.makeReady(realMs()) ? realMs() : std::min(wake, pads);
     if (reader && (!reader->queue().empty() || reader->queue().drained()))
       until = std::min(until, scriptResumeAt);
-    // The pads are looked at a little early rather than after a second, finer sleep.
-    const double early = until == wake ? loop.earlyBy() : until == pads ? GamepadInput::kLookEarlyMs : 0;
     SDL_Event e;
-    for (bool have = waitEvent(e, until, early); have; have = SDL_PollEvent(&e) != 0)
+    bool have = false;
+    if (until == wake && loop.earlyBy() > 0) {
+      // Within a run of frames the next wake-up is the next frame's, and what comes before it
+      // is shown in that frame however soon it is read: a plain sleep, which costs a third
+      // less than SDL's wait on its queue (that reads the display's connection on every turn).
+      sleepUntil(until);
+      have = SDL_PollEvent(&e) != 0;
+    } else {
+      // The pads are looked at a little early rather than after a second, finer sleep.
+      have = waitEvent(e, until, until == pads ? GamepadInput::kLookEarlyMs : 0);
+    }
+    for (; have; have = SDL_PollEvent(&e) != 0)
       if (!loop.handle(e, realMs())) return 0;
     if (!runScript()) return 0;
     if (ended()) return 0;
