@@ -33,6 +33,12 @@ std::runtime_error noWindow() {
 class VideoSubsystem {
  public:
   VideoSubsystem() {
+#if defined(__unix__) && !defined(__APPLE__)
+    // The game takes no typed text: the input method SDL opens on an X display would parse
+    // the locale's whole compose table, and keep half a megabyte of it for the run. A user's
+    // own setting stays.
+    SDL_setenv("XCOMPOSEFILE", "/dev/null", 0);
+#endif
     {
       QuietStderr quiet;  // a display protocol that finds no server says so itself
       if (SDL_InitSubSystem(kSubsystems) != 0) throw noWindow();
@@ -48,7 +54,9 @@ class VideoSubsystem {
       throw std::runtime_error("cannot open a window: no display found");
     }
   }
-  ~VideoSubsystem() { SDL_QuitSubSystem(kSubsystems); }
+  ~VideoSubsystem() {
+    SDL_QuitSubSystem(kSubsystems);
+  }
   VideoSubsystem(const VideoSubsystem&) = delete;
   VideoSubsystem& operator=(const VideoSubsystem&) = delete;
 };
