@@ -358,7 +358,9 @@ int runWindow(rt::Runtime& rt, const rt::AssetLibrary& assets, const WindowConfi
       // Within a run of frames the next wake-up is the next frame's, and what comes before it
       // is shown in that frame however soon it is read: a plain sleep, which costs a third
       // less than SDL's wait on its queue (that reads the display's connection on every turn).
-      sleepUntil(until);
+      // As early as the frame may begin: it waits for its deadline anyway, and a frame that
+      // takes longer than the last ones still goes out on time.
+      sleepUntil(until - loop.earlyBy());
       have = SDL_PollEvent(&e) != 0;
     } else {
       // The pads are looked at a little early rather than after a second, finer sleep.
