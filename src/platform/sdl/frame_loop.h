@@ -127,9 +127,9 @@ class FrameLoop {
   // taken to draw, where frames are presented on their deadlines.
   double wakeAt() const { return deadline() - lead_; }
   // How much sooner than wakeAt() frame() may be called. A frame drawn ahead within a run of
-  // frames is drawn for its deadline and then waits for it, so a loop that wakes in whole
-  // milliseconds may begin it up to this early. Elsewhere (from a still screen, or with vsync)
-  // none: not zero, it also tells that the next frame is the next of a run.
+  // frames is drawn for its deadline and then waits for it, so a loop may begin it up to this
+  // early (the window's does, a margin for a frame longer than the last ones). Elsewhere (from
+  // a still screen, or with vsync) none: not zero, it also tells that a run of frames goes on.
   double earlyBy() const;
   static constexpr double kEarlyMs = 2;
 
