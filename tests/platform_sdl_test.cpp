@@ -174,6 +174,11 @@ class Assets : public ::testing::Test {
     write("art/top.svg",
           "<svg xmlns='http://www.w3.org/2000/svg' width='400' height='250' viewBox='0 0 400 250'>"
           "<rect width='400' height='200' fill='#00ff00'/></svg>");
+    // Transparent in its upper rows, as a screen's side art is above its trees.
+    write("art/low.svg",
+          "<svg xmlns='http://www.w3.org/2000/svg' width='400' height='250' viewBox='0 0 400 250'>"
+          "<path d='M0 250 L0 190 Q100 140 200 185 T400 160 L400 250 Z' fill='#2a7040' "
+          "stroke='#e0f0a0' stroke-width='4'/></svg>");
     writeWav("sounds/beep.wav", kRate * 2);
     writeWav("sounds/loud.wav", 100, 30000);
     writeWav("sounds/quiet.wav", 100, 1000);
@@ -594,24 +599,34 @@ TEST_F(SdlDrawing, ABigPictureStretchedOrPartlyTransparentIsMadeInBandsToo) {
 }
 
 TEST_F(SdlDrawing, ArtWithTransparentMarginsDrawsTheSameFromThePartThatShows) {
-  platform::SurfacePtr whole = wholeRaster(*root_ / "art" / "dot.svg", 50);
-  ASSERT_TRUE(whole);
-  platform::Canvas canvas(lib(), 100, 100);
-  canvas.clear();
-  canvas.renderer().drawImage("dot", {13, 7, 50, 50}, 1);
-  canvas.endFrame();
-  int worst = 0;
-  for (int y = 0; y < 100; ++y)
-    for (int x = 0; x < 100; ++x) {
-      rt::Color want{0, 0, 0, 255};
-      if (x >= 13 && x < 63 && y >= 7 && y < 57) {
-        const rt::Color c = rasterPixel(whole.get(), x - 13, y - 7);
-        auto over = [&](int v) { return static_cast<std::uint8_t>((v * c.a + 127) / 255); };  // over black
-        want = {over(c.r), over(c.g), over(c.b), 255};
+  // A figure, made whole; and a big picture, made in bands, whose upper rows are not held.
+  struct Case {
+    const char* art;
+    int w, h, x, y, canvasW, canvasH, tolerance;
+  };
+  for (const Case& k : {Case{"dot", 50, 50, 13, 7, 100, 100, 2}, Case{"low", 400, 250, 0, 0, 400, 250, 4}}) {
+    SCOPED_TRACE(k.art);
+    platform::SurfacePtr whole = wholeRaster(*root_ / "art" / (std::string(k.art) + ".svg"), k.w);
+    ASSERT_TRUE(whole);
+    platform::Canvas canvas(lib(), k.canvasW, k.canvasH);
+    canvas.clear();
+    canvas.renderer().drawImage(k.art, {double(k.x), double(k.y), double(k.w), double(k.h)}, 1);
+    canvas.endFrame();
+    int worst = 0;
+    for (int y = 0; y < k.canvasH; ++y)
+      for (int x = 0; x < k.canvasW; ++x) {
+        rt::Color want{0, 0, 0, 255};
+        if (x >= k.x && x < k.x + k.w && y >= k.y && y < k.y + k.h) {
+          const rt::Color c = rasterPixel(whole.get(), x - k.x, y - k.y);
+          auto over = [&](int v) { return static_cast<std::uint8_t>((v * c.a + 127) / 255); };  // over black
+          want = {over(c.r), over(c.g), over(c.b), 255};
+        }
+        worst = std::max(worst, channelGap(canvas.pixel(x, y), want));
       }
-      worst = std::max(worst, channelGap(canvas.pixel(x, y), want));
-    }
-  EXPECT_LE(worst, 2);
+    EXPECT_LE(worst, k.tolerance);
+    // Held: little more than the rows from the band where the path begins to show.
+    EXPECT_LE(canvas.stats().imageTexturePixels, std::uint64_t(k.w) * std::uint64_t(k.h) * 7 / 10);
+  }
 }
 
 // A software renderer into a window of SDL's dummy video driver (which, unlike the offscreen

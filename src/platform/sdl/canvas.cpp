@@ -103,7 +103,8 @@ bool Canvas::savePng(const std::filesystem::path& file, std::string& error) cons
 
 RenderStats Canvas::stats() const {
   const SdlRenderer& r = *impl_->renderer;
-  return {r.cachedImages(), r.cachedTexts(), r.imageRasterisations(), r.textRenders(), r.layerRedraws()};
+  return {r.cachedImages(), r.cachedTexts(),  r.imageRasterisations(),
+          r.textRenders(),  r.layerRedraws(), r.imageTexturePixels()};
 }
 
 }  // namespace platform

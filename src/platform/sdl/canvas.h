@@ -19,7 +19,8 @@ class SdlRenderer;
 struct RenderStats {
   std::size_t cachedImages = 0, cachedTexts = 0;
   std::uint64_t imageRasterisations = 0, textRenders = 0;
-  std::uint64_t layerRedraws = 0;  // pictures of cached layers made
+  std::uint64_t layerRedraws = 0;        // pictures of cached layers made
+  std::uint64_t imageTexturePixels = 0;  // what the art's textures hold
 };
 
 class Canvas {

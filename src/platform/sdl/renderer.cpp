@@ -363,6 +363,16 @@ void SdlRenderer::fillRect(const rt::Rect& dest, rt::Color color, double alpha) 
   SDL_RenderFillRectF(renderer_, &r);
 }
 
+std::uint64_t SdlRenderer::imageTexturePixels() const {
+  std::uint64_t pixels = 0;
+  images_.forEach([&](const CachedTexture& c) {
+    int w = 0, h = 0;
+    if (c.texture && SDL_QueryTexture(c.texture.get(), nullptr, nullptr, &w, &h) == 0)
+      pixels += static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
+  });
+  return pixels;
+}
+
 bool SdlRenderer::imageOpaque(const std::string& name, const rt::Rect& dest) {
   // Only on whole pixels does it cover every pixel of what lies beneath within `dest`.
   const SDL_FRect r = toPixels(dest);

@@ -93,6 +93,7 @@ class SdlRenderer final : public rt::Renderer {
 
   // Cache sizes, for tests and for keeping an eye on memory.
   std::size_t cachedImages() const { return images_.size(); }
+  std::uint64_t imageTexturePixels() const;
   std::size_t cachedTexts() const { return texts_.size(); }
   std::uint64_t imageRasterisations() const { return imageLoads_ + coming_.begun(); }
   std::uint64_t textRenders() const { return textLoads_; }
@@ -127,7 +128,7 @@ class SdlRenderer final : public rt::Renderer {
   CachedTexture make(const std::string& name, int w, int h, bool trim, ArtInMaking::Coming* ahead);
   // A big picture made a band of rows at a time, straight into its texture (from `ahead`, its
   // bands begun already, when given); null when the art cannot be banded (then it is made whole).
-  TexturePtr bandedImage(const std::string& svg, int w, int h, bool& opaque, SvgBands* ahead);
+  TexturePtr bandedImage(const std::string& svg, int w, int h, bool& opaque, SDL_Rect* part, SvgBands* ahead);
   // Begins rasterising the art at w x h on threads of its own, beside the rest of the frame's
   // pictures; it is made into its texture here when first drawn or asked about, or once the
   // frame is shown. False where it is not: made already, no threads, or enough in the making.

@@ -47,7 +47,8 @@ std::optional<std::string> artSource(const rt::AssetLibrary& assets, const std::
   return rt::readTextFile(assets.artFile(name));
 }
 
-TexturePtr SdlRenderer::bandedImage(const std::string& svg, int w, int h, bool& opaque, SvgBands* ahead) {
+TexturePtr SdlRenderer::bandedImage(const std::string& svg, int w, int h, bool& opaque, SDL_Rect* part,
+                                    SvgBands* ahead) {
   std::optional<SvgBands> own;
   if (!ahead) {
     const std::optional<SvgRoot> root = bandableRoot(svg);
@@ -59,10 +60,19 @@ TexturePtr SdlRenderer::bandedImage(const std::string& svg, int w, int h, bool& 
   Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
   std::vector<std::uint16_t> dithered;
   opaque = true;  // until a band shows otherwise
+  // With `part`, the bands above the first that shows anything are not held (the side art's
+  // sky), but for one transparent row, so that the picture stretched still fades out at its top.
+  int top = 0;
   for (int r0 = 0; r0 < h;) {
     const int n = std::min(bands.rows(), h - r0);
     SvgBands::Band b = bands.band(r0);
     if (!b.made()) return nullptr;
+    if (!texture && part && b.clear && r0 + n < h) {
+      opaque = false;
+      top = r0 + n - 1;
+      r0 += n;
+      continue;
+    }
     const bool bandOpaque = opaque && b.opaque;
     if (!texture || (opaque && !bandOpaque)) {
       const bool restart = texture != nullptr;  // something shows through after all
@@ -77,9 +87,14 @@ TexturePtr SdlRenderer::bandedImage(const std::string& svg, int w, int h, bool& 
       const int access = format == SDL_PIXELFORMAT_RGB565 || (keeps_ && format == SDL_PIXELFORMAT_ARGB8888)
                              ? SDL_TEXTUREACCESS_STREAMING
                              : SDL_TEXTUREACCESS_STATIC;
-      texture.reset(SDL_CreateTexture(renderer_, format, access, w, h));
+      texture.reset(SDL_CreateTexture(renderer_, format, access, w, h - top));
       if (!texture) return nullptr;
       if (format != SDL_PIXELFORMAT_RGB565) bands.keepRasters();
+      if (top > 0) {  // the transparent row above the first band held
+        const std::vector<Uint32> clear(static_cast<std::size_t>(w), 0);
+        const SDL_Rect row{0, 0, w, 1};
+        if (SDL_UpdateTexture(texture.get(), &row, clear.data(), w * 4) != 0) return nullptr;
+      }
       if (restart) {  // the bands made so far are made again, with alpha
         bands.restart();
         r0 = 0;
@@ -88,10 +103,10 @@ TexturePtr SdlRenderer::bandedImage(const std::string& svg, int w, int h, bool& 
     }
     if (format != SDL_PIXELFORMAT_RGB565 && !b.raster) {  // dithered before the format was known
       bands.restart();
-      r0 = 0;
+      r0 = top > 0 ? top + 1 : 0;
       continue;
     }
-    const SDL_Rect rect{0, r0, w, n};
+    const SDL_Rect rect{0, r0 - top, w, n};
     const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(n);
     const SDL_Surface* s = b.raster.get();
     int ok;
@@ -116,6 +131,7 @@ TexturePtr SdlRenderer::bandedImage(const std::string& svg, int w, int h, bool& 
     r0 += n;
   }
   SDL_SetTextureBlendMode(texture.get(), opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  if (part && top > 0) *part = {0, top, w, h - top};
   return texture;
 }
 
@@ -220,7 +236,8 @@ CachedTexture SdlRenderer::make(const std::string& name, int w, int h, bool trim
   if (src && src->find("<svg") == std::string::npos) {
     reportOnce("not an SVG picture: " + assets_.artFile(name).string());
   } else if (src && big &&
-             (c.texture = bandedImage(*src, w, h, c.opaque, ahead ? ahead->bands.get() : nullptr))) {
+             (c.texture = bandedImage(*src, w, h, c.opaque, trim ? &c.part : nullptr,
+                                      ahead ? ahead->bands.get() : nullptr))) {
     // A big picture is made a band of rows at a time, straight into its texture.
   } else if (src) {
     SurfacePtr surface = ahead && ahead->whole.valid() ? ahead->whole.get() : rasteriseSvg(*src, w, h);

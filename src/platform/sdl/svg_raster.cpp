@@ -99,6 +99,7 @@ SvgBands::Band SvgBands::raster(int r0, int n, bool dither) const {
     return b;
   }
   b.opaque = opaqueRows(s->pixels, s->pitch, w_, n, s->format->Amask);
+  b.clear = !b.opaque && shownPart(s->pixels, s->pitch, w_, n, s->format->Amask).w == 0;
   swapRedBlue(s->pixels, s->pitch, s->w, s->h);  // the loader's R, G, B, A bytes the other way round
   if (b.opaque && dither) {
     b.rgb565.resize(static_cast<std::size_t>(w_) * static_cast<std::size_t>(n));

@@ -41,6 +41,7 @@ class SvgBands {
   struct Band {
     SurfacePtr raster;  // the loader's surface, its bytes ARGB8888's; null once dithered
     bool opaque = false;
+    bool clear = false;                 // nothing in it shows
     std::vector<std::uint16_t> rgb565;  // an opaque band dithered, when asked for
     bool made() const { return raster || !rgb565.empty(); }
   };

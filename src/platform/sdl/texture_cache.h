@@ -83,6 +83,10 @@ class TextureCacheOf {
     return it->second;
   }
   std::size_t size() const { return map_.size(); }
+  template <class F>
+  void forEach(F&& f) const {
+    for (const auto& [key, c] : map_) f(c);
+  }
 
   // After frame `frame` is shown: drops what has been idle for longer than `maxIdle` frames
   // (a picture of `big` pixels or more, kMaxIdleBigFrames), then the longest unused until the
