@@ -788,9 +788,9 @@ TEST_F(SdlDrawing, OnASoftwareWindowAFadingPictureBlendsAsSdlWouldAndOnlyWithinI
       r.clipCall(within);
       r.drawImage("scene", {0, 0, 400, 250}, alpha);
       r.clipCall(nullptr);
+      r.present();
       std::vector<Uint32> px(static_cast<std::size_t>(W) * H);
       EXPECT_EQ(SDL_RenderReadPixels(w.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), W * 4), 0);
-      r.present();
       return px;
     };
     const std::vector<Uint32> whole = frame({0, 0, 0, 255}, 1, nullptr);
@@ -825,37 +825,60 @@ TEST_F(SdlDrawing, OnASoftwareWindowAFadingPictureBlendsAsSdlWouldAndOnlyWithinI
 }
 
 TEST_F(SdlDrawing, OnASoftwareWindowTranslucentArtBlendsAsSdlWould) {
-  // A figure with soft edges and transparent margins, faded or not: blended into a window's
-  // pixels by the renderer itself, each pixel is what SDL draws on a canvas in memory to within
-  // two steps.
-  DummyWindow w;
-  if (!w.renderer) GTEST_SKIP() << "no dummy window: " << SDL_GetError();
-  platform::SdlRenderer shown(w.renderer, lib());
-  platform::Canvas canvas(lib(), 400, 250);
+  // Blended into a window's pixels by the renderer itself, each pixel is what SDL draws on a
+  // canvas in memory to within two steps (three where a soft edge lies over a picture): a figure with soft
+  // edges and transparent margins, faded or not; and a fading board, its tiles blended together (on threads,
+  // in the bigger window), a figure across four of them and a tile over the figure, each over what was drawn
+  // before it.
+  struct Case {
+    const char* what;
+    int scale;
+    double alpha;
+  };
+  auto draw = [](rt::Renderer& r, const Case& k) {
+    if (std::string(k.what) == "dot") {
+      r.drawImage("dot", {13, 7, 100, 100}, k.alpha);
+      return;
+    }
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 8; ++x) r.drawImage("scene", {x * 50.0, y * 50.0, 50, 50}, k.alpha);
+    r.drawImage("dot", {75, 75, 50, 50}, k.alpha);
+    r.drawImage("red", {90, 90, 50, 50}, k.alpha);
+    r.drawImage("scene", {300, 150, 50, 50}, k.alpha);  // over a tile of its own
+  };
   const rt::Color ground{40, 200, 90, 255};
-  for (const double alpha : {1.0, 0.6, 0.2}) {
-    shown.setScale(1, 1);
-    shown.clear(ground);
-    shown.drawImage("dot", {13, 7, 100, 100}, alpha);
-    std::vector<Uint32> px(400 * 250);
-    ASSERT_EQ(SDL_RenderReadPixels(w.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), 400 * 4), 0);
-    shown.present();
-    canvas.setScale(1, 1);
+  for (const Case& k : {Case{"dot", 1, 1.0}, Case{"dot", 1, 0.6}, Case{"dot", 1, 0.2}, Case{"board", 1, 0.6},
+                        Case{"board", 3, 0.6}, Case{"board", 3, 1.0}}) {
+    SCOPED_TRACE(std::string(k.what) + " x" + std::to_string(k.scale) + " alpha " + std::to_string(k.alpha));
+    const int W = 400 * k.scale, H = 250 * k.scale;
+    DummyWindow w(W, H);
+    if (!w.renderer) GTEST_SKIP() << "no dummy window: " << SDL_GetError();
+    std::vector<Uint32> px(static_cast<std::size_t>(W) * H);
+    {
+      platform::SdlRenderer shown(w.renderer, lib());
+      shown.setScale(k.scale, k.scale);
+      shown.clear(ground);
+      draw(shown, k);
+      shown.present();
+      ASSERT_EQ(SDL_RenderReadPixels(w.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), W * 4), 0);
+    }
+    platform::Canvas canvas(lib(), W, H);
+    canvas.setScale(k.scale, k.scale);
     canvas.clear(ground);
-    canvas.renderer().drawImage("dot", {13, 7, 100, 100}, alpha);
+    draw(canvas.renderer(), k);
     canvas.endFrame();
     int worst = 0, touched = 0;
-    for (int y = 0; y < 250; ++y)
-      for (int x = 0; x < 400; ++x) {
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
         const rt::Color c = canvas.pixel(x, y);
-        const Uint32 p = px[static_cast<std::size_t>(y) * 400 + static_cast<std::size_t>(x)];
+        const Uint32 p = px[static_cast<std::size_t>(y) * W + static_cast<std::size_t>(x)];
         touched += c.r != ground.r || c.g != ground.g || c.b != ground.b;
         worst = std::max({worst, std::abs(static_cast<int>((p >> 16) & 0xff) - c.r),
                           std::abs(static_cast<int>((p >> 8) & 0xff) - c.g),
                           std::abs(static_cast<int>(p & 0xff) - c.b)});
       }
-    EXPECT_GT(touched, 1000) << "the dot was drawn at alpha " << alpha;
-    EXPECT_LE(worst, 2) << "alpha " << alpha;
+    EXPECT_GT(touched, 1000) << "nothing was drawn";
+    EXPECT_LE(worst, std::string(k.what) == "dot" ? 2 : 3);
   }
 }
 

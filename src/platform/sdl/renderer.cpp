@@ -107,6 +107,7 @@ void SdlRenderer::clear(rt::Color color) {
 
 void SdlRenderer::flushClear() {
   if (!clearOwed_) return;
+  flushBlends();
   clearOwed_ = false;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
@@ -169,6 +170,7 @@ bool SdlRenderer::keepsPicture() const {
 }
 
 rt::Rect SdlRenderer::clipTo(const rt::Rect* area) {
+  flushBlends();  // what waits was clipped to the part before
   // The frame's clear is owed by each part in turn, never by the whole output.
   if (clipped_) flushClear();
   clipped_ = area != nullptr;
@@ -190,6 +192,7 @@ rt::Rect SdlRenderer::clipTo(const rt::Rect* area) {
 }
 
 void SdlRenderer::present() {
+  flushBlends();
   if (drawingLayer_ >= 0) endLayer();
   flushClear();
   frameCleared_ = false;
@@ -232,6 +235,7 @@ void SdlRenderer::present() {
 }
 
 void SdlRenderer::settle() {
+  flushBlends();
   // Frames are counted only while something changes: a screen's picture left out of the last
   // frames before a still screen (the one faded away) would otherwise be held until the next
   // change, and then beside that change's own new pictures.
@@ -278,7 +282,66 @@ void SdlRenderer::drawImage(const std::string& name, const rt::Rect& dest, doubl
   if (c->part.w > 0) r = c->partOf(r);
   flushClear();
   if (blendInto(*c, r, a)) return;
+  flushBlends();
   SDL_RenderCopyF(renderer_, c->texture.get(), nullptr, &r);
+}
+
+void SdlRenderer::blendRows(const Blend& b, SDL_Surface* out, int from, int to) {
+  for (int y = from; y < to; ++y) {
+    const int ty = b.part.y - b.dest.y + y;
+    const std::uint8_t* row = b.pixels + static_cast<std::ptrdiff_t>(ty) * b.pitch;
+    auto* dst = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(out->pixels) +
+                                                 static_cast<std::ptrdiff_t>(b.part.y + y) * out->pitch);
+    int x0 = b.part.x - b.dest.x, x1 = x0 + b.part.w;  // in the texture's row
+    if (b.spans) {
+      x0 = std::max(x0, static_cast<int>(b.spans[2 * static_cast<std::size_t>(ty)]));
+      x1 = std::min(x1, static_cast<int>(b.spans[2 * static_cast<std::size_t>(ty) + 1]));
+      if (x0 >= x1) continue;
+    }
+    dst += b.dest.x + x0;
+    if (b.format == SDL_PIXELFORMAT_RGB565)
+      blendRow565(reinterpret_cast<const std::uint16_t*>(row) + x0, dst, x1 - x0, b.alpha);
+    else if (b.format == SDL_PIXELFORMAT_RGB888)
+      blendRow888(reinterpret_cast<const std::uint32_t*>(row) + x0, dst, x1 - x0, b.alpha);
+    else
+      blendRowArgb(reinterpret_cast<const std::uint32_t*>(row) + x0, dst, x1 - x0, b.alpha);
+  }
+}
+
+void SdlRenderer::flushBlends() {
+  if (blends_.empty()) return;
+  SDL_Surface* out = blendsOut_;
+  if (!SDL_MUSTLOCK(out) || SDL_LockSurface(out) == 0) {
+    if (blendPixelsQueued_ >= kSplitPixels) {
+      // Their rows one after another, shared out as one picture's would be. A part's first
+      // row is found among the blends by the rows before each.
+      blendFirstRows_.clear();
+      int rows = 0;
+      for (const Blend& b : blends_) {
+        blendFirstRows_.push_back(rows);
+        rows += b.part.h;
+      }
+      auto work = [&](int from, int to) {
+        auto i =
+            static_cast<std::size_t>(std::upper_bound(blendFirstRows_.begin(), blendFirstRows_.end(), from) -
+                                     blendFirstRows_.begin() - 1);
+        for (int y = from; y < to; ++i) {
+          const int first = blendFirstRows_[i], last = first + blends_[i].part.h;
+          blendRows(blends_[i], out, y - first, std::min(to, last) - first);
+          y = last;
+        }
+      };
+      rows_.run(rows, work);
+    } else {
+      for (const Blend& b : blends_) blendRows(b, out, 0, b.part.h);
+    }
+    if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
+  }
+  for (const Blend& b : blends_) SDL_UnlockTexture(b.texture);
+  blends_.clear();
+  blendsOut_ = nullptr;
+  blendsArea_ = {0, 0, 0, 0};
+  blendPixelsQueued_ = 0;
 }
 
 bool SdlRenderer::blendInto(CachedTexture& c, const SDL_FRect& r, std::uint8_t a) {
@@ -314,48 +377,52 @@ bool SdlRenderer::blendInto(CachedTexture& c, const SDL_FRect& r, std::uint8_t a
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(c.texture.get(), nullptr, &pixels, &pitch) != 0) return false;
-  if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) {
-    SDL_UnlockTexture(c.texture.get());
-    return false;
-  }
   const bool spanned = format == SDL_PIXELFORMAT_ARGB8888 && tw <= 0xffff;
   if (spanned && c.spans.size() != 2 * static_cast<std::size_t>(th))
     shownSpans(pixels, pitch, tw, th, 0xff000000u, c.spans);
-  auto blendRows = [&](int from, int to) {
-    for (int y = from; y < to; ++y) {
-      const int ty = part.y - dest.y + y;
-      const auto* row = static_cast<const std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(ty) * pitch;
-      auto* dst = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(out->pixels) +
-                                                   static_cast<std::ptrdiff_t>(part.y + y) * out->pitch);
-      int x0 = part.x - dest.x, x1 = x0 + part.w;  // in the texture's row
-      if (spanned) {
-        x0 = std::max(x0, static_cast<int>(c.spans[2 * static_cast<std::size_t>(ty)]));
-        x1 = std::min(x1, static_cast<int>(c.spans[2 * static_cast<std::size_t>(ty) + 1]));
-        if (x0 >= x1) continue;
-      }
-      dst += dest.x + x0;
-      if (format == SDL_PIXELFORMAT_RGB565)
-        blendRow565(reinterpret_cast<const std::uint16_t*>(row) + x0, dst, x1 - x0, a);
-      else if (format == SDL_PIXELFORMAT_RGB888)
-        blendRow888(reinterpret_cast<const std::uint32_t*>(row) + x0, dst, x1 - x0, a);
-      else
-        blendRowArgb(reinterpret_cast<const std::uint32_t*>(row) + x0, dst, x1 - x0, a);
+  const Blend b{c.texture.get(),
+                static_cast<const std::uint8_t*>(pixels),
+                pitch,
+                format,
+                spanned ? c.spans.data() : nullptr,
+                dest,
+                part,
+                a};
+  const std::int64_t size = static_cast<std::int64_t>(part.w) * part.h;
+  if (size >= kSplitPixels) {
+    // A screen's whole picture at a big size is shared out by rows, after what lies beneath.
+    flushBlends();
+    if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) {
+      SDL_UnlockTexture(c.texture.get());
+      return false;
     }
-  };
-  // A screen's whole picture at a big size is shared out by rows; a tile or a figure is not
-  // worth the threads' wake-up.
-  if (static_cast<std::int64_t>(part.w) * part.h >= kSplitPixels)
-    rows_.run(part.h, blendRows);
-  else
-    blendRows(0, part.h);
-  if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
-  SDL_UnlockTexture(c.texture.get());
+    auto rows = [&](int from, int to) { blendRows(b, out, from, to); };
+    rows_.run(part.h, rows);
+    if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
+    SDL_UnlockTexture(c.texture.get());
+    return true;
+  }
+  // A tile or a figure waits with the others drawn since, none over another, to be done with
+  // them: a fading board's hundred and forty tiles share the threads as one big picture would.
+  const auto overlaps = [&](const Blend& q) { return SDL_HasIntersection(&q.part, &part) == SDL_TRUE; };
+  if ((blendsOut_ && blendsOut_ != out) ||
+      (SDL_HasIntersection(&blendsArea_, &part) && std::any_of(blends_.begin(), blends_.end(), overlaps)))
+    flushBlends();
+  if (blends_.empty()) {
+    blendsArea_ = part;
+  } else {
+    SDL_UnionRect(&blendsArea_, &part, &blendsArea_);
+  }
+  blendsOut_ = out;
+  blendPixelsQueued_ += size;
+  blends_.push_back(b);
   return true;
 }
 
 void SdlRenderer::fillRect(const rt::Rect& dest, rt::Color color, double alpha) {
   std::uint8_t a = alphaByte(alpha * color.a / 255.0);
   if (a == 0 || dest.w <= 0 || dest.h <= 0 || callHidden_) return;
+  flushBlends();
   flushClear();
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, a);
@@ -401,6 +468,7 @@ void SdlRenderer::drawMesh(const std::string& name, double pixelW, double pixelH
   CachedTexture* c = image(name, pixelSize(pixelW, sx_), pixelSize(pixelH, sy_), false);
   if (!c->texture) return;
   flushClear();
+  flushBlends();
   std::vector<SDL_Vertex>& v = vertices_;
   v.clear();
   for (const auto& p : vertices)
@@ -418,6 +486,7 @@ void SdlRenderer::drawMesh(const std::string& name, double pixelW, double pixelH
 void SdlRenderer::drawText(const rt::TextDraw& d) {
   if (d.text == nullptr || d.format == nullptr || d.alpha <= 0 || callHidden_) return;
   flushClear();
+  flushBlends();
   const rt::TextFormat& fmt = *d.format;
   const rt::Rect& box = d.box;
   if (d.background) fillRect(box, d.backgroundColor, d.alpha);

@@ -89,7 +89,11 @@ class SdlRenderer final : public rt::Renderer {
   bool keepImage(const std::string& image, const rt::Rect& dest) override;
   void comingMesh(const std::string& image, double pixelW, double pixelH) override;
   void beginFrame() override { clear(); }
-  void frameArt(const rt::FrameArt* art) override { frameArt_ = art; }
+  // Told at the end of every frame's drawing too (null): what waits to be blended is done then.
+  void frameArt(const rt::FrameArt* art) override {
+    flushBlends();
+    frameArt_ = art;
+  }
 
   // Cache sizes, for tests and for keeping an eye on memory.
   std::size_t cachedImages() const { return images_.size(); }
@@ -113,6 +117,19 @@ class SdlRenderer final : public rt::Renderer {
   // A picture blended at `a` into a software window's pixels, 1:1 at `r`; false when this one
   // cannot be (SDL then draws it).
   bool blendInto(CachedTexture& c, const SDL_FRect& r, std::uint8_t a);
+  // A blend into the window's pixels: `part` of the picture at `dest` (output pixels).
+  struct Blend {
+    SDL_Texture* texture;  // locked until it is done
+    const std::uint8_t* pixels;
+    int pitch;
+    Uint32 format;
+    const std::uint16_t* spans;  // where each row shows (CachedTexture::spans), or null
+    SDL_Rect dest, part;
+    std::uint8_t alpha;
+  };
+  static void blendRows(const Blend& b, SDL_Surface* out, int from, int to);
+  // Does the blends that wait (blendInto), before anything else draws or the frame ends.
+  void flushBlends();
   // A blend of this many pixels or more is shared out among threads (RowSplit): a window's
   // whole picture from 1280 x 400 up. Below, one thread does it in a fraction of a
   // millisecond, and the first frame starts no threads for it.
@@ -188,6 +205,11 @@ class SdlRenderer final : public rt::Renderer {
   std::vector<SDL_Vertex> vertices_;  // reused by every mesh
   std::vector<Uint32> pixels_;        // reused when a layer is examined
   RowSplit rows_{rowHelpers()};       // a big blend's rows, shared out (blendInto)
+  std::vector<Blend> blends_;         // small blends waiting, none over another
+  std::vector<int> blendFirstRows_;   // each one's first row among all their rows
+  SDL_Surface* blendsOut_ = nullptr;  // the window's pixels they go into
+  SDL_Rect blendsArea_{0, 0, 0, 0};   // all they cover
+  std::int64_t blendPixelsQueued_ = 0;
   // The pictures begun and not yet made into textures. Last, so that they go first: each waits
   // for its threads (which hold none of the renderer).
   ArtInMaking coming_;

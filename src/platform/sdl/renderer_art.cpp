@@ -146,6 +146,7 @@ CachedTexture* SdlRenderer::madeImage(const std::string& name, int w, int h, boo
 
 CachedTexture* SdlRenderer::image(const std::string& name, int w, int h, bool trim) {
   if (CachedTexture* found = madeImage(name, w, h, trim)) return found;
+  flushBlends();  // what waits to be blended may be a picture about to go
   const std::uint64_t big = bigPixelsIn(shownW_, shownH_);
   if (frameArt_ && static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) >= big) {
     // A new screen's picture: what the screens before it drew and this frame does not (the

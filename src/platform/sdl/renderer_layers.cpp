@@ -14,6 +14,7 @@ namespace platform {
 
 rt::Renderer::LayerDraw SdlRenderer::beginLayer(int slot, std::uint64_t version, const rt::Rect& area,
                                                 double alpha) {
+  flushBlends();  // a layer is drawn, or shown, over what waits
   if (targetsLost_.exchange(false)) layers_.invalidateAll();
   // Layers do not nest, and a renderer without target textures simply draws every call.
   if (!makesLayers() || drawingLayer_ >= 0 || slot < 0 || !SDL_RenderTargetSupported(renderer_))
@@ -98,6 +99,7 @@ bool SdlRenderer::layerOpaque(int slot, std::uint64_t version, const rt::Rect& a
 
 void SdlRenderer::endLayer() {
   if (drawingLayer_ < 0) return;
+  flushBlends();
   Layer& layer = layers_.at(drawingLayer_);
   drawingLayer_ = -1;
   examineLayer(layer);  // and back to drawing on the output
