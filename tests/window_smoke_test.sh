@@ -8,6 +8,13 @@ set -euo pipefail
 gravok=${1:?usage: window_smoke_test.sh GRAVOK [SOURCE_DIR]}
 name="window smoke test"
 source "$(dirname "${BASH_SOURCE[0]}")/support/window_test.sh"
+# With no session bus known, the game starts none (the D-Bus library would fork dbus-launch, at
+# its own install path first, then on the PATH: there this one leaves a mark).
+mkdir "$work/bin"
+printf '#!/bin/sh\ntouch "%s"\nexit 1\n' "$work/bus-started" >"$work/bin/dbus-launch"
+chmod +x "$work/bin/dbus-launch"
+unset DBUS_SESSION_BUS_ADDRESS
+export PATH="$work/bin:$PATH"
 start_game
 
 # The first frames rasterise all the art (slow under the sanitizers): wait until the game
@@ -40,4 +47,5 @@ log=$(ask "log")
 grep -q '"clickSound"' <<<"$log" || fail "no click was heard: $log"
 
 quit_game
+[[ ! -e "$work/bus-started" ]] || fail "the game ran dbus-launch to start a session bus"
 echo "window smoke test: ok"

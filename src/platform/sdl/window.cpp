@@ -30,15 +30,24 @@ std::runtime_error noWindow() {
   return std::runtime_error(sdlError("cannot open a window"));
 }
 
+// What the video system reads from the environment as it starts, set before any thread of
+// ours runs (setenv beside a getenv on another thread is unsafe). A user's own settings stay.
+void videoEnvironment() {
+#if defined(__unix__) && !defined(__APPLE__)
+  // The game takes no typed text: the input method SDL opens on an X display would parse the
+  // locale's whole compose table, and keep half a megabyte of it for the run.
+  SDL_setenv("XCOMPOSEFILE", "/dev/null", 0);
+  // With no session bus known, the D-Bus library SDL asks (for the input method and the
+  // screensaver) forks a helper to start one for the display: a game has no business starting
+  // a bus, and a fork beside the threads already making the first frame's pictures can hang
+  // in the child, and the game with it, before its first frame. Without a bus SDL does without.
+  SDL_setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+#endif
+}
+
 class VideoSubsystem {
  public:
   VideoSubsystem() {
-#if defined(__unix__) && !defined(__APPLE__)
-    // The game takes no typed text: the input method SDL opens on an X display would parse
-    // the locale's whole compose table, and keep half a megabyte of it for the run. A user's
-    // own setting stays.
-    SDL_setenv("XCOMPOSEFILE", "/dev/null", 0);
-#endif
     {
       QuietStderr quiet;  // a display protocol that finds no server says so itself
       if (SDL_InitSubSystem(kSubsystems) != 0) throw noWindow();
@@ -54,9 +63,7 @@ class VideoSubsystem {
       throw std::runtime_error("cannot open a window: no display found");
     }
   }
-  ~VideoSubsystem() {
-    SDL_QuitSubSystem(kSubsystems);
-  }
+  ~VideoSubsystem() { SDL_QuitSubSystem(kSubsystems); }
   VideoSubsystem(const VideoSubsystem&) = delete;
   VideoSubsystem& operator=(const VideoSubsystem&) = delete;
 };
@@ -278,6 +285,7 @@ int runWindow(rt::Runtime& rt, const rt::AssetLibrary& assets, const WindowConfi
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   // A click into the window counts even when it also gives the window the focus, as a tap would.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  videoEnvironment();
   // The first frame's pictures are begun while the video system starts (early_start.h).
   EarlyStart early(rt, assets, cfg.width, cfg.height);
   VideoSubsystem video;
