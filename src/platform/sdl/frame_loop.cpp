@@ -241,7 +241,7 @@ void FrameLoop::show(double now) {
     if (hooks_.drawn) hooks_.drawn();
     if (ahead) {
       // The lead is the longest of the last draws, and a millisecond for the wake-up: a fade's
-      // frames at 2560 x 1440 take 8 to 12 ms, and still go out on their deadlines. A frame
+      // frames at 2560 x 1440 take 6 to 9 ms, and still go out on their deadlines. A frame
       // that takes nearly a whole period or more goes out late rather than early.
       drawTimes_[static_cast<std::size_t>(drawn_++ % kDrawTimes)] = hooks_.clock() - began;
       lead_ = std::min(period_ - 1, *std::max_element(drawTimes_.begin(), drawTimes_.end()) + 1);
