@@ -641,6 +641,37 @@ TEST_F(Drawing, AScreenKeptReadyHasItsPicturesMadeOneAtATimeWhereItStands) {
   EXPECT_EQ(out.prepared, Calls{});
 }
 
+TEST_F(Drawing, AStandInInNoTreeHasItsPicturesMadeAsAChildOfWhatItWillStandIn) {
+  // What a screen not built yet will show: made at the place and size it will have beneath
+  // `under`, kept between frames, and let go of with `under` off the stage or when asked.
+  auto under = std::make_shared<rt::DisplayObject>(rt);
+  under->x = 20;
+  under->scaleX = under->scaleY = 2;
+  root->addChild(under);
+  auto standIn = std::make_shared<rt::DisplayObject>(rt);
+  standIn->x = 5;
+  standIn->y = 5;
+  auto trees = std::make_shared<rt::Bitmap>(rt, "trees", 10, 10);
+  trees->x = 1;
+  standIn->addChild(trees);
+  rt.keepReadyAs(standIn, under);
+  out.lacking = {"trees"};
+  rt.prepareAhead(out);
+  EXPECT_EQ(out.kept, Calls{"trees"});
+  EXPECT_TRUE(rt.makeReady(out));
+  EXPECT_FALSE(rt.makeReady(out));
+  EXPECT_EQ(out.prepared, Calls{"trees 32,10 20x20"});
+
+  out.lacking = {"trees"};
+  out.prepared.clear();
+  root->removeChild(under.get());
+  EXPECT_FALSE(rt.makeReady(out)) << "beneath what is off the stage";
+  root->addChild(under);
+  rt.keepReady(standIn, false);
+  EXPECT_FALSE(rt.makeReady(out)) << "a stand-in let go of";
+  EXPECT_EQ(out.prepared, Calls{});
+}
+
 struct Redraw : Drawing {
   // Frames drawn, out of `frames` frames of time.
   int drawn(int frames) {

@@ -468,8 +468,6 @@ TEST(ShellSelect, PlayLevelAddsTheLevelOnTopAndFadesItIn) {
   EXPECT_EQ(g.find("_level2"), level.get());
 }
 
-// ---- About screen
-
 // The art of a frame as the renderer receives it: every picture, and the title panel's mesh.
 struct ArtRecorder : rt::Renderer {
   struct Picture {
@@ -505,6 +503,55 @@ struct ArtRecorder : rt::Renderer {
   std::vector<rt::MeshVertex> vertices;
   std::vector<int> indices;
 };
+
+TEST(ShellSelect, ALevelsBiggestPicturesAreMadeAheadWhereItsFirstFrameDrawsThem) {
+  // The level select, standing still, has the pictures made that any level shows from its
+  // first frame, the same art at the same place and size; the title does not.
+  Game g;
+  struct Making : ArtRecorder {
+    std::vector<Picture> made;
+    std::set<std::string> held;
+    void prepareImage(const std::string& image, const rt::Rect& dest) override {
+      made.push_back({image, dest});
+      held.insert(image);
+    }
+    bool keepImage(const std::string& image, const rt::Rect&) override { return held.count(image) > 0; }
+  } r;
+  auto makeAll = [&] {
+    r.made.clear();
+    while (g.runtime.makeReady(r)) {
+    }
+  };
+  auto named = [](const std::vector<ArtRecorder::Picture>& in, const std::string& image) {
+    std::vector<rt::Rect> found;
+    for (const auto& p : in)
+      if (p.image == image) found.push_back(p.dest);
+    return found;
+  };
+  const char* opening[] = {"trees_hud", "banner_scroll"};
+  g.wait(3000);
+  makeAll();
+  for (const char* image : opening)
+    EXPECT_TRUE(named(r.made, image).empty()) << image << " made on the title";
+  g.tap("_coperta/playbtn");
+  g.wait(3500);
+  makeAll();
+  g.tap("_selectLevel/point1");
+  g.wait(3000);
+  g.runtime.renderWhole(r);
+  for (const char* image : opening) {
+    SCOPED_TRACE(image);
+    const std::vector<rt::Rect> made = named(r.made, image), drawn = named(r.pictures, image);
+    ASSERT_EQ(made.size(), 1u);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_DOUBLE_EQ(made[0].x, drawn[0].x);
+    EXPECT_DOUBLE_EQ(made[0].y, drawn[0].y);
+    EXPECT_DOUBLE_EQ(made[0].w, drawn[0].w);
+    EXPECT_DOUBLE_EQ(made[0].h, drawn[0].h);
+  }
+}
+
+// ---- About screen
 
 void openAbout(Game& g) {
   ASSERT_TRUE(g.tap("_coperta/aboutbtn"));

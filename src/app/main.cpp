@@ -145,6 +145,7 @@ void main::setinit() {
   _selectLevel->y = kStowed;
   // It comes in with a fade over the title (and, kept ready again as a level ends, over it).
   rt_.keepReady(_selectLevel, true);
+  levelOpening_ = LevelController::openingArt(rt_);
   // Each point answers a tap as itself: its name tells the level.
   for (int k = 1; k <= kPointCount; ++k)
     if (auto* p = _selectLevel->getChildByName("point" + std::to_string(k))) p->mouseChildren = false;
@@ -223,7 +224,20 @@ void main::playSelectLevel() {
   rt_.tween(_selectLevel, kFade, {{rt::TweenProp::Alpha, 1}});
   // A level shows the face beneath the screens at its side from its fade's first frame.
   rt_.keepReady(backdrop(), true);
+  keepLevelOpeningReady(true);
   checkWhichLevelisDisponible();
+}
+
+void main::keepSelectReady() {
+  rt_.keepReady(_selectLevel, true);
+  keepLevelOpeningReady(true);
+}
+
+void main::keepLevelOpeningReady(bool ready) {
+  if (ready)
+    rt_.keepReadyAs(levelOpening_, shared_from_this());
+  else
+    rt_.keepReady(levelOpening_, false);
 }
 
 std::shared_ptr<const rt::DisplayObject> main::backdrop() const {
@@ -312,6 +326,7 @@ void main::returnToMainMenu() {
   });
   rt_.tween(_coperta, kFade, {{rt::TweenProp::Alpha, 1}});
   rt_.keepReady(backdrop(), false);  // the title hides it
+  keepLevelOpeningReady(false);
   armTitleButtons();
 }
 
@@ -328,6 +343,7 @@ void main::playLevel(const rt::TapEvent& e) {
   if (soundFxBoolean) _clickSound.play();
   // Beneath a level its pictures would only add to the level's own, until the level ends.
   rt_.keepReady(_selectLevel, false);
+  keepLevelOpeningReady(false);  // the level's own pictures now
 
   auto level = std::make_shared<LevelController>(rt_, k);
   if (level->name.empty()) level->name = "_level" + std::to_string(k);

@@ -46,6 +46,9 @@ class main : public rt::Clip {
   void disarmTitleButtons();
   // Stores a won level's unlock value by the progress file's rule.
   void writeProgress(int unlockValue);
+  // The level select will come in with a fade (over a level that ends): its pictures are made
+  // ahead, and the opening pictures of the level it leads to.
+  void keepSelectReady();
 
   // While the About screen fades out the title's About button takes no taps (they pass to what
   // lies beneath): it would open the screen again under its own fade.
@@ -91,6 +94,10 @@ class main : public rt::Clip {
   std::filesystem::path F;
   std::uint64_t selectOpening_ = 0;  // drops a pending arming when the screen is left
   std::shared_ptr<ProjectedPanel> titlePanel_;
+  // What a level shows from its first frame, whichever it is: made while the level select
+  // stands still, so that the fade into a level is not late from its first frame.
+  std::shared_ptr<rt::DisplayObject> levelOpening_;
+  void keepLevelOpeningReady(bool ready);
   // The buttons the focus may go to: those of the screen in front, the one it goes to first
   // leading (the screen's main button, the level-select screen's newest level).
   void focusButtons(std::vector<const rt::TapListener*>& out) const;

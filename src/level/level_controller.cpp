@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,10 @@ constexpr double kHudIconRoom = 28;
 constexpr double kHudIconSize = 24;
 constexpr double kCardFadeSeconds = 0.15;
 constexpr rt::Ms kWalkerFallMs = 1100;
+
+// Where the trees at the board's side and the intro banner stand.
+constexpr double kTreesX = 695, kTreesY = 175;
+constexpr double kBannerX = 150, kBannerY = 100;
 
 std::shared_ptr<rt::Clip> makeClip(rt::Runtime& runtime, const char* cls, const char* name) {
   auto c = std::make_shared<rt::Clip>(runtime, cls);
@@ -94,6 +99,20 @@ LevelController::LevelController(rt::Runtime& runtime, int levelNumber)
 }
 
 LevelController::~LevelController() = default;
+
+std::shared_ptr<rt::DisplayObject> LevelController::openingArt(rt::Runtime& runtime) {
+  // The two biggest pictures of a level's first frame (at 2560 x 1440, 25 of its 43 ms); the
+  // board's tiles are small, made beside the frame.
+  auto art = std::make_shared<rt::DisplayObject>(runtime);
+  for (const auto& [clip, x, y] :
+       {std::tuple{makeClip(runtime, "copaci", "_copaci"), kTreesX, kTreesY},
+        std::tuple{makeClip(runtime, "medievalBanner", "_medievalBanner"), kBannerX, kBannerY}}) {
+    clip->x = x;
+    clip->y = y;
+    art->addChild(clip);
+  }
+  return art;
+}
 
 void LevelController::reflect(rt::Fields& f) {
   f("number", number);
@@ -162,8 +181,8 @@ void LevelController::BuildMap() {
   _backToMenu->x = 675;
   _backToMenu->y = 65;
   addChild(_backToMenu);
-  _copaci->x = 695;
-  _copaci->y = 175;
+  _copaci->x = kTreesX;
+  _copaci->y = kTreesY;
   addChild(_copaci);
 
   if (row.powerUp)
@@ -199,8 +218,8 @@ void LevelController::BuildMap() {
   _doors->cacheAsBitmap = true;
   addChild(_doors);
 
-  _medievalBanner->x = 150;
-  _medievalBanner->y = 100;
+  _medievalBanner->x = kBannerX;
+  _medievalBanner->y = kBannerY;
   addChild(_medievalBanner);
   if (medievalText)
     medievalText->text = "Find the key to enter in castle. You have available " + std::string("\n") +
@@ -478,7 +497,7 @@ void LevelController::goToSlectLevelandRemoveThisLevel() {
   if (_playerAFINISH)
     if (game::main* m = shell()) m->writeProgress(row.unlockValue);
   // The level select fades in over the level once its ending has been shown a while.
-  if (game::main* m = shell()) runtime().keepReady(m->_selectLevel, true);
+  if (game::main* m = shell()) m->keepSelectReady();
 
   runtime().after(self, kLeaveDelayMs, [self] {
     auto lc = std::static_pointer_cast<LevelController>(self.lock());

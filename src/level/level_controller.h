@@ -30,6 +30,11 @@ class LevelController : public rt::DisplayObject, public LevelState {
   const int number;
   const LevelRow& row;
 
+  // What every level shows from its first frame whatever its layout (the trees at the board's
+  // side, the intro banner), where a level puts it, in no tree: for the screen that fades into
+  // a level to have its pictures made ahead (rt::Runtime::keepReadyAs).
+  static std::shared_ptr<rt::DisplayObject> openingArt(rt::Runtime& runtime);
+
   std::shared_ptr<rt::Clip> _backToMenu;
   std::shared_ptr<rt::Clip> _copaci;
   std::shared_ptr<rt::Clip> _doors;

@@ -160,9 +160,17 @@ class Readying final : public Renderer {
   bool made_ = false;
 };
 
-void walkReady(const std::vector<std::weak_ptr<const DisplayObject>>& ready, Renderer& renderer) {
-  for (const auto& w : ready)
-    if (const auto o = w.lock(); o && o->onStage()) o->prepare(renderer, o->globalTransform());
+template <class Entries>
+void walkReady(const Entries& ready, Renderer& renderer) {
+  for (const auto& e : ready) {
+    const auto o = e.object.lock();
+    if (!o) continue;
+    if (!e.standIn) {
+      if (o->onStage()) o->prepare(renderer, o->globalTransform());
+    } else if (const auto u = e.under.lock(); u && u->onStage()) {
+      o->prepare(renderer, u->globalTransform().then(o->x, o->y, o->scaleX, o->scaleY));
+    }
+  }
 }
 
 }  // namespace
@@ -175,11 +183,17 @@ void Runtime::prepareAhead(Renderer& renderer) const {
 }
 
 void Runtime::keepReady(const std::shared_ptr<const DisplayObject>& o, bool ready) {
-  std::erase_if(ready_, [&](const std::weak_ptr<const DisplayObject>& w) {
-    const auto held = w.lock();
+  std::erase_if(ready_, [&](const Ready& r) {
+    const auto held = r.object.lock();
     return !held || held == o;
   });
-  if (ready && o) ready_.push_back(o);
+  if (ready && o) ready_.push_back({o, {}, false});
+}
+
+void Runtime::keepReadyAs(const std::shared_ptr<const DisplayObject>& o,
+                          const std::shared_ptr<const DisplayObject>& under) {
+  keepReady(o, false);
+  if (o && under) ready_.push_back({o, under, true});
 }
 
 bool Runtime::makeReady(Renderer& renderer) const {

@@ -161,6 +161,11 @@ class Runtime {
   // tree, shown or not: otherwise the fade's first frame makes them, tens of milliseconds late.
   // The pictures are those `o` would draw where it stands, visible and at full alpha itself.
   void keepReady(const std::shared_ptr<const DisplayObject>& o, bool ready);
+  // The same for a stand-in that is in no tree: what a screen not built yet will show from its
+  // first frame, as a child of `under` would draw it, kept while both are held and `under`
+  // stands on the stage. Dropped with keepReady(o, false).
+  void keepReadyAs(const std::shared_ptr<const DisplayObject>& o,
+                   const std::shared_ptr<const DisplayObject>& under);
   // Makes one picture of those kept ready that `renderer` lacks; false when it lacks none.
   bool makeReady(Renderer& renderer) const;
   // The whole frame, whatever the renderer showed before, and without touching what render()
@@ -236,7 +241,12 @@ class Runtime {
   // the last frame: no frame looks at the others.
   std::uint64_t nextClipSeq_ = 1;
   std::vector<Clip*> playingClips_;
-  std::vector<std::weak_ptr<const DisplayObject>> ready_;  // keepReady's, in the order asked
+  struct Ready {
+    std::weak_ptr<const DisplayObject> object;
+    std::weak_ptr<const DisplayObject> under;  // a stand-in's (keepReadyAs)
+    bool standIn = false;
+  };
+  std::vector<Ready> ready_;  // keepReady's, in the order asked
   std::vector<Clip*> leftClips_;
   // Plans each frame's drawing (draw_planner.h); kept to reuse its storage.
   std::unique_ptr<DrawPlanner> layers_;
