@@ -950,6 +950,48 @@ TEST_F(SdlDrawing, ANewScreensPictureIsMadeOnlyOnceWhatItsFrameDoesNotDrawHasGon
   // Made between frames (a picture kept ready), nothing is known of the frame: nothing goes.
   r.prepareImage("scene", {0, 0, 400, 250});
   EXPECT_EQ(r.cachedImages(), 4u);
+  // When a frame draws it first, its screen comes in: as though it were made then.
+  art.names = {"scene", "dot"};
+  r.frameArt(&art);
+  r.clear();
+  r.drawImage("scene", {0, 0, 400, 250}, 1);
+  EXPECT_EQ(r.cachedImages(), 3u);  // the screen before gone; "broken" kept, as above
+  r.present();
+  r.frameArt(nullptr);
+  EXPECT_EQ(r.imageRasterisations(), 6u);
+}
+
+TEST_F(SdlDrawing, ANewWindowSizeLetsGoOfWhatWasMadeForTheOldOne) {
+  // Small art and texts are kept for hundreds of frames undrawn (they come back); made for a
+  // size the window has not had for a few frames, they never do (but see above: a size
+  // left and come back to at once keeps its pictures).
+  DummyWindow w;
+  if (!w.renderer) GTEST_SKIP() << "no dummy window: " << SDL_GetError();
+  platform::SdlRenderer r(w.renderer, lib());
+  TextFixture text;
+  auto frame = [&](double scale, bool all) {
+    r.setScale(scale, scale);
+    r.clear();
+    r.drawImage("dot", {0, 0, 50, 50}, 1);
+    if (all) {
+      r.drawImage("half", {60, 0, 50, 50}, 1);
+      r.drawText(text.draw({0, 60, 200, 30}));
+    }
+    r.present();
+  };
+  frame(1, true);
+  frame(1, false);
+  EXPECT_EQ(r.cachedImages(), 2u);
+  EXPECT_EQ(r.cachedTexts(), 1u);
+  for (int i = 0; i < 6; ++i) frame(2, false);
+  EXPECT_EQ(r.cachedImages(), 1u);  // the dot at the new size
+  EXPECT_EQ(r.cachedTexts(), 0u);
+  // Nor do they when the screen stands still at once after the change.
+  frame(1, true);
+  frame(2, false);
+  r.settle();
+  EXPECT_EQ(r.cachedImages(), 1u);
+  EXPECT_EQ(r.cachedTexts(), 0u);
 }
 
 TEST_F(SdlDrawing, WithoutVsyncFramesAreDrawnAheadAndPresentedOnTheirDeadlines) {

@@ -218,6 +218,8 @@ void SdlRenderer::present() {
   // Events arrive only between frames, so a whole frame shown repairs any loss before it.
   if (!partialFrame_) lost_ = false;
   partialFrame_ = false;
+  if (shownFrames_ > 0 && (sx_ != shownSx_ || sy_ != shownSy_)) rescaledAt_ = frame_;
+  if (rescaledAt_ && frame_ >= *rescaledAt_ + kMaxIdleBigFrames) dropOtherScales();
   ++shownFrames_;
   SDL_GetRendererOutputSize(renderer_, &shownW_, &shownH_);
   shownSx_ = sx_;
@@ -234,13 +236,26 @@ void SdlRenderer::present() {
   ++frame_;
 }
 
+void SdlRenderer::dropOtherScales() {
+  // The window took a new size a while ago: what was made for the old one and not asked for
+  // since (a screen's small art, texts, pictures kept ready) is of no more use, and would
+  // otherwise stay for hundreds of frames beside the same pictures made again. A size left
+  // and come back to at once (full screen and back) keeps its pictures.
+  auto old = [&](const CachedTexture& c) { return c.sx != sx_ || c.sy != sy_; };
+  freedBig_ = images_.dropWhere(old) || freedBig_;
+  freedBig_ = texts_.dropWhere(old) || freedBig_;
+  rescaledAt_.reset();
+}
+
 void SdlRenderer::settle() {
   flushBlends();
+  if (rescaledAt_) dropOtherScales();
   // Frames are counted only while something changes: a screen's picture left out of the last
   // frames before a still screen (the one faded away) would otherwise be held until the next
   // change, and then beside that change's own new pictures.
-  bool freed = images_.dropBigUnusedBefore(frame_, bigPixelsIn(shownW_, shownH_));
+  bool freed = images_.dropBigUnusedBefore(frame_, bigPixelsIn(shownW_, shownH_)) || freedBig_;
   freed = layers_.dropIdle(frame_, 1) || freed;
+  freedBig_ = false;
 #if defined(__GLIBC__)
   if (freed) malloc_trim(0);
 #endif
@@ -518,6 +533,8 @@ void SdlRenderer::drawText(const rt::TextDraw& d) {
     }
     CachedTexture& c = *found;
     c.lastUsed = frame_;
+    c.sx = sx_;
+    c.sy = sy_;
     if (c.texture) {
       SDL_SetTextureAlphaMod(c.texture.get(), alphaByte(d.alpha * fmt.color.a / 255.0));
       double boxX = box.x * sx_ - ox_, boxY = box.y * sy_ - oy_, boxW = box.w * sx_, boxH = box.h * sy_;

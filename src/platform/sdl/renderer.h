@@ -140,6 +140,11 @@ class SdlRenderer final : public rt::Renderer {
   // The art at w x h pixels; unless `trim` is false, its texture may hold only the part of it
   // that shows (CachedTexture::part).
   CachedTexture* image(const std::string& name, int w, int h, bool trim = true);
+  // A new screen's big picture comes in: what the frame does not draw, and was not drawn for a
+  // few frames (`big`: what counts as big), goes.
+  void dropLeftBehind(std::uint64_t big);
+  void dropOtherScales();
+  std::optional<std::uint64_t> rescaledAt_;  // the frame the output's scale last changed in
   // The art at w x h pixels where it is made already (counted as used), else null.
   CachedTexture* madeImage(const std::string& name, int w, int h, bool trim);
   CachedTexture make(const std::string& name, int w, int h, bool trim, ArtInMaking::Coming* ahead);

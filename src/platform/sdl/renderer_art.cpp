@@ -140,30 +140,46 @@ CachedTexture* SdlRenderer::madeImage(const std::string& name, int w, int h, boo
   // Art already made whole at this size (a mesh's) serves a picture of it as it is: a second
   // raster of the same art would hold its memory twice (the title's panel as it comes to rest).
   if (!found && trim) found = images_.find(ImageKeyView{name, w, h, false});
-  if (found) found->lastUsed = frame_;
+  if (found) {
+    found->lastUsed = frame_;
+    found->sx = sx_;
+    found->sy = sy_;
+  }
   return found;
 }
 
 CachedTexture* SdlRenderer::image(const std::string& name, int w, int h, bool trim) {
-  if (CachedTexture* found = madeImage(name, w, h, trim)) return found;
-  flushBlends();  // what waits to be blended may be a picture about to go
   const std::uint64_t big = bigPixelsIn(shownW_, shownH_);
-  if (frameArt_ && static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) >= big) {
-    // A new screen's picture: what the screens before it drew and this frame does not (the
-    // screen just faded from, the title's pictures left behind) goes before it is made, not
-    // frames after, so that the two are not held at once.
-    const bool images = images_.dropNotIn(
-        frame_, kMaxIdleBigFrames, big, [&](const ImageKey& k) { return frameArt_->draws(std::get<0>(k)); });
-    // Texts, which the frame does not name, go once they have not been drawn for a few frames.
-    const bool texts =
-        texts_.dropNotIn(frame_, kMaxIdleBigFrames, ~std::uint64_t{0}, [](const auto&) { return false; });
-    freedBig_ = freedBig_ || images || texts;
+  // A new screen's picture: what the screens before it drew and this frame does not (the
+  // screen just faded from, the title's pictures left behind) goes before it is made, not
+  // frames after, so that the two are not held at once; so it does when the picture was made
+  // ahead and comes in now.
+  const bool comes = frameArt_ && static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) >= big;
+  if (CachedTexture* found = madeImage(name, w, h, trim)) {
+    if (comes && !found->drawn) dropLeftBehind(big);  // it is used in this frame: it stays
+    found->drawn = found->drawn || frameArt_ != nullptr;
+    return found;
   }
+  flushBlends();  // what waits to be blended may be a picture about to go
+  if (comes) dropLeftBehind(big);
   auto key = std::make_tuple(name, w, h, trim);
   const std::unique_ptr<ArtInMaking::Coming> ahead = coming_.take(key);
   CachedTexture& made = images_.add(key, make(name, w, h, std::get<3>(key), ahead.get()));
   made.lastUsed = frame_;
+  made.drawn = frameArt_ != nullptr;
+  made.sx = sx_;
+  made.sy = sy_;
   return &made;
+}
+
+void SdlRenderer::dropLeftBehind(std::uint64_t big) {
+  flushBlends();  // what waits to be blended may be a picture about to go
+  const bool images = images_.dropNotIn(frame_, kMaxIdleBigFrames, big,
+                                        [&](const ImageKey& k) { return frameArt_->draws(std::get<0>(k)); });
+  // Texts, which the frame does not name, go once they have not been drawn for a few frames.
+  const bool texts =
+      texts_.dropNotIn(frame_, kMaxIdleBigFrames, ~std::uint64_t{0}, [](const auto&) { return false; });
+  freedBig_ = freedBig_ || images || texts;
 }
 
 std::unique_ptr<ArtInMaking::Coming> ArtInMaking::take(ImageKey& key) {

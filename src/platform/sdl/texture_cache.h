@@ -47,7 +47,9 @@ inline std::uint64_t bigPixelsIn(int w, int h) {
 struct CachedTexture {
   TexturePtr texture;  // null when the art could not be made: not retried every frame
   int w = 0, h = 0;
-  bool opaque = false;  // no pixel lets anything through: drawn at full alpha it is copied
+  bool opaque = false;    // no pixel lets anything through: drawn at full alpha it is copied
+  bool drawn = false;     // asked for by a frame yet (a picture kept ready is made before any)
+  double sx = 0, sy = 0;  // the output's scale it was last asked for at
   std::uint64_t lastUsed = 0;
   SDL_Rect part{0, 0, 0, 0};  // the part of the w x h raster (or text) the texture holds; empty: all
   // Where each of the texture's rows shows (pixels.h, shownSpans): found when it is first blended
@@ -140,6 +142,21 @@ class TextureCacheOf {
       const CachedTexture& c = it->second;
       const bool left = c.pixels() >= big ? c.lastUsed < frame : c.lastUsed + idle < frame;
       if (left && !drawn(it->first)) {
+        it = erase(it);
+        dropped = true;
+      } else {
+        ++it;
+      }
+    }
+    return dropped;
+  }
+
+  // Drops every entry `f` picks; true when any went.
+  template <class F>
+  bool dropWhere(F&& f) {
+    bool dropped = false;
+    for (auto it = map_.begin(); it != map_.end();) {
+      if (f(it->second)) {
         it = erase(it);
         dropped = true;
       } else {
