@@ -145,17 +145,8 @@ bool SdlRenderer::keepImage(const std::string& name, const rt::Rect& dest) {
   // A picture left on the window by a frame drawn in parts is still shown: a big one would
   // otherwise be dropped after a few such frames, and made again (a screen's background: a
   // stall of tens of milliseconds) as soon as a part touches it.
-  std::get<0>(keepKey_).assign(name);
-  std::get<1>(keepKey_) = pixelSize(dest.w, sx_);
-  std::get<2>(keepKey_) = pixelSize(dest.h, sy_);
-  bool held = false;
-  for (const bool trim : {true, false}) {
-    std::get<3>(keepKey_) = trim;
-    if (CachedTexture* c = images_.find(keepKey_)) {
-      c->lastUsed = frame_;
-      held = true;
-    }
-  }
+  // The one drawImage() would draw, looked up as it would (a few hundred a frame).
+  const bool held = madeImage(name, pixelSize(dest.w, sx_), pixelSize(dest.h, sy_), true) != nullptr;
   return held || dest.w <= 0 || dest.h <= 0;  // no picture is made for a destination of no size
 }
 

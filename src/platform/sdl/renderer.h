@@ -199,7 +199,6 @@ class SdlRenderer final : public rt::Renderer {
   SDL_Rect callClip_{0, 0, 0, 0};
   rt::Color clearColor_{0, 0, 0, 255};
   ImageCache images_;
-  ImageKey keepKey_;  // keepImage()'s lookup, its string's room kept from frame to frame
   TextureCache<TextKey, TextKeyLess> texts_;
   TextRaster text_;
   LayerStore layers_;
