@@ -194,10 +194,10 @@ double FrameLoop::deadline() const {
   return due;
 }
 
-bool FrameLoop::inRun() const {
+double FrameLoop::earlyBy() const {
   const bool ahead = hooks_.clock && hooks_.waitUntil;
-  // frame() would take a frame further from the last as coming from a still screen.
-  return ahead && deadline() - lastFrame_ <= 1.5 * period_;
+  // frame() would take a frame this far from the last as coming from a still screen.
+  return ahead && deadline() - lastFrame_ <= 1.5 * period_ ? kEarlyMs : 0;
 }
 
 void FrameLoop::frame(double now) {
@@ -242,12 +242,9 @@ void FrameLoop::show(double now) {
     if (ahead) {
       // The lead is the longest of the last draws, and a millisecond for the wake-up: a fade's
       // frames at 2560 x 1440 take 6 to 9 ms, and still go out on their deadlines. A frame
-      // that takes nearly a whole period or more goes out late rather than early. Frames that
-      // all take less than kDirectMs have none: begun on its deadline, this one waits no more.
+      // that takes nearly a whole period or more goes out late rather than early.
       drawTimes_[static_cast<std::size_t>(drawn_++ % kDrawTimes)] = hooks_.clock() - began;
-      const double longest = *std::max_element(drawTimes_.begin(), drawTimes_.end());
-      direct_ = longest < kDirectMs;
-      lead_ = direct_ ? 0 : std::min(period_ - 1, longest + 1);
+      lead_ = std::min(period_ - 1, *std::max_element(drawTimes_.begin(), drawTimes_.end()) + 1);
       hooks_.waitUntil(now);
       wentOut_ = hooks_.clock();
     }
