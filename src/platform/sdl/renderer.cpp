@@ -232,7 +232,7 @@ void SdlRenderer::dropOtherScales() {
   // since (a screen's small art, texts, pictures kept ready) is of no more use, and would
   // otherwise stay for hundreds of frames beside the same pictures made again. A size left
   // and come back to at once (full screen and back) keeps its pictures.
-  auto old = [&](const CachedTexture& c) { return c.sx != sx_ || c.sy != sy_; };
+  auto old = [&](const auto&, const CachedTexture& c) { return c.sx != sx_ || c.sy != sy_; };
   freedBig_ = images_.dropWhere(old) || freedBig_;
   freedBig_ = texts_.dropWhere(old) || freedBig_;
   rescaledAt_.reset();

@@ -137,26 +137,18 @@ class TextureCacheOf {
   // (the rest); true when any went.
   template <class Drawn>
   bool dropNotIn(std::uint64_t frame, std::uint64_t idle, std::uint64_t big, Drawn&& drawn) {
-    bool dropped = false;
-    for (auto it = map_.begin(); it != map_.end();) {
-      const CachedTexture& c = it->second;
+    return dropWhere([&](const Key& key, const CachedTexture& c) {
       const bool left = c.pixels() >= big ? c.lastUsed < frame : c.lastUsed + idle < frame;
-      if (left && !drawn(it->first)) {
-        it = erase(it);
-        dropped = true;
-      } else {
-        ++it;
-      }
-    }
-    return dropped;
+      return left && !drawn(key);
+    });
   }
 
-  // Drops every entry `f` picks; true when any went.
+  // Drops every entry `f` (given its key and texture) picks; true when any went.
   template <class F>
   bool dropWhere(F&& f) {
     bool dropped = false;
     for (auto it = map_.begin(); it != map_.end();) {
-      if (f(it->second)) {
+      if (f(it->first, it->second)) {
         it = erase(it);
         dropped = true;
       } else {
