@@ -1101,16 +1101,18 @@ TEST_F(SdlDrawing, AfterAFrameThatWentOutLateTheNextComesAPeriodAfterIt) {
   }
 }
 
-TEST_F(SdlDrawing, PicturesKeptReadyAreMadeOnlyOnAStillScreenAndThenOutlastIt) {
-  // A screen stowed off the stage, kept ready: its big picture is made once the screen in front
-  // has stood still, never while it animates, and is there when the screen comes in.
+TEST_F(SdlDrawing, PicturesKeptReadyAreMadeBesideTheFramesAndThenOutlastTheScreenInFront) {
+  // A screen stowed off the stage, kept ready: its big picture is made on threads while the
+  // screen in front animates, no frame and no turn of the loop waiting for it (on one thread,
+  // once that screen stands still), and is there when the screen comes in.
   DummyWindow w;
   if (!w.renderer) GTEST_SKIP() << "no dummy window: " << SDL_GetError();
+  const bool threads = platform::rasterThreads() > 1;
   HeadlessRuntime headless(lib(), *root_);
   rt::Runtime& runtime = headless.runtime;
   auto root = std::make_shared<rt::DisplayObject>(runtime);
   auto front = std::make_shared<rt::Bitmap>(runtime, "dot", 20, 20);
-  auto coming = std::make_shared<rt::Bitmap>(runtime, "red", 800, 500);
+  auto coming = std::make_shared<rt::Bitmap>(runtime, "scene", 800, 500);
   coming->y = -500;
   root->addChild(coming);
   root->addChild(front);
@@ -1119,10 +1121,14 @@ TEST_F(SdlDrawing, PicturesKeptReadyAreMadeOnlyOnAStillScreenAndThenOutlastIt) {
   platform::SdlRenderer renderer(w.renderer, lib());
   double t = 1000;
   platform::FrameLoop loop(runtime, w.window, w.renderer, renderer, t, 60);
+  bool aside = false;
+  // The real time goes on meanwhile, so that threads have it to make bands in.
   auto run = [&](double ms) {
     for (const double end = t + ms; t < end; t += 5) {
       if (t >= loop.wakeAt()) loop.frame(t);
+      aside = aside || loop.makingAside();
       if (loop.makeReady(t)) return true;
+      SDL_Delay(1);
     }
     return false;
   };
@@ -1132,9 +1138,12 @@ TEST_F(SdlDrawing, PicturesKeptReadyAreMadeOnlyOnAStillScreenAndThenOutlastIt) {
     if (on) runtime.onEnterFrame(mover, [&] { front->x += 1; });
   };
   animate(true);
-  EXPECT_FALSE(run(1000)) << "made while the screen in front animates";
+  EXPECT_FALSE(run(1000)) << "made by the loop, waiting, while the screen in front animates";
+  EXPECT_EQ(aside, threads);
+  EXPECT_FALSE(loop.makingAside());
+  EXPECT_EQ(renderer.imageRasterisations(), threads ? 2u : 1u);
   animate(false);
-  EXPECT_TRUE(run(1000)) << "never made on the still screen";
+  EXPECT_EQ(run(1000), !threads) << "made on the still screen";
   EXPECT_EQ(renderer.imageRasterisations(), 2u);
   EXPECT_FALSE(run(1000)) << "made again";
   // The screen in front moves on for a while, then the one kept ready comes in: no picture is
@@ -1151,6 +1160,48 @@ TEST_F(SdlDrawing, PicturesKeptReadyAreMadeOnlyOnAStillScreenAndThenOutlastIt) {
   coming->y = 0;
   run(100);
   EXPECT_EQ(renderer.imageRasterisations(), 3u);
+}
+
+TEST_F(SdlDrawing, APictureMadeAsideDrawsAsOneMadeInTheFrameWhetherItIsDoneOrNot) {
+  // Finished beside the frames, or drawn while still in the making (the rest is made then),
+  // the picture is the one a frame makes itself: opaque, and transparent above its first rows.
+  if (platform::rasterThreads() <= 1) GTEST_SKIP() << "no threads to make pictures on";
+  DummyWindow w;
+  if (!w.renderer) GTEST_SKIP() << "no dummy window: " << SDL_GetError();
+  for (const char* art : {"scene", "low"}) {
+    SCOPED_TRACE(art);
+    enum class Way { InFrame, AsideDone, AsideDrawnAtOnce };
+    auto drawn = [&](Way way) {
+      std::vector<Uint32> shown(400 * 250);
+      platform::SdlRenderer r(w.renderer, lib());
+      r.setScale(0.5, 0.5);
+      const rt::Rect dest{0, 0, 800, 500};
+      if (way != Way::InFrame) {
+        EXPECT_FALSE(r.keepImage(art, dest));
+        EXPECT_TRUE(r.makeAside(art, dest));
+        EXPECT_TRUE(r.makingAside());
+      }
+      for (int i = 0; way == Way::AsideDone && r.makingAside() && i < 5000; ++i) {
+        SDL_Delay(1);
+        r.carryOnAside();
+      }
+      if (way == Way::AsideDone) {
+        EXPECT_FALSE(r.makingAside());
+        EXPECT_TRUE(r.keepImage(art, dest));
+      }
+      r.clear({0, 0, 255, 255});
+      r.drawImage(art, dest, 1);
+      r.present();
+      EXPECT_FALSE(r.makingAside());
+      EXPECT_EQ(r.imageRasterisations(), 1u);
+      EXPECT_EQ(SDL_RenderReadPixels(w.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), 400 * 4),
+                0);
+      return shown;
+    };
+    const std::vector<Uint32> inFrame = drawn(Way::InFrame);
+    EXPECT_EQ(drawn(Way::AsideDone), inFrame);
+    EXPECT_EQ(drawn(Way::AsideDrawnAtOnce), inFrame);
+  }
 }
 
 TEST_F(SdlDrawing, ScreenshotShowsTheStageAndLeavesTheWindowsFramesAlone) {

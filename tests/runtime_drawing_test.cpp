@@ -99,6 +99,12 @@ class Recorder final : public rt::Renderer {
                        std::to_string(static_cast<int>(d.y)) + " " + std::to_string(static_cast<int>(d.w)) +
                        "x" + std::to_string(static_cast<int>(d.h)));
   }
+  std::vector<std::string> aside;  // art asked to be made aside, and what it takes on
+  std::set<std::string> takesAside;
+  bool makeAside(const std::string& image, const rt::Rect&) override {
+    aside.push_back(image);
+    return takesAside.count(image) > 0;
+  }
   std::vector<std::string> kept;  // art told as still shown after a frame drawn in parts
   bool keepImage(const std::string& image, const rt::Rect&) override {
     kept.push_back(image);
@@ -626,6 +632,11 @@ TEST_F(Drawing, AScreenKeptReadyHasItsPicturesMadeOneAtATimeWhereItStands) {
   rt.prepareAhead(out);
   EXPECT_EQ(out.prepared, Calls{}) << "only kept between frames, never made";
   EXPECT_EQ(out.kept, (Calls{"bg", "button"}));
+  EXPECT_EQ(out.aside, (Calls{"bg", "button"})) << "each offered to be made aside";
+  out.takesAside = {"bg"};
+  out.aside.clear();
+  rt.prepareAhead(out);
+  EXPECT_EQ(out.aside, Calls{"bg"}) << "one in the making at a time";
   EXPECT_TRUE(rt.makeReady(out));
   EXPECT_TRUE(rt.makeReady(out));
   EXPECT_FALSE(rt.makeReady(out)) << "all it shows is made";

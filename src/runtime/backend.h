@@ -141,6 +141,15 @@ class Renderer {
     (void)dest;
     return true;
   }
+  // Art kept ready (Runtime::keepReady) that keepImage() said is not held, asked for between
+  // frames while the screen animates: a renderer may make it beside the frames, on threads,
+  // over as many frames as it takes, so that no frame waits for it. True while it makes this
+  // picture or another (which the others wait for).
+  virtual bool makeAside(const std::string& image, const Rect& dest) {
+    (void)image;
+    (void)dest;
+    return false;
+  }
   // Whether the output still shows the last frame drawn through this renderer, as it was:
   // nothing since resized, rescaled, exposed or lost. Then a frame of the same drawing calls
   // is not drawn (nor presented) at all.

@@ -136,17 +136,22 @@ void Runtime::stepClips() {
 
 namespace {
 
-// What a walk of prepare() asks for, sent on as a renderer's keepImage(); with `make`, the first
-// picture it does not hold is made.
+// What a walk of prepare() asks for, sent on as a renderer's keepImage(); of the pictures it
+// does not hold, the first is made (Make) or the renderer may make them aside (Aside).
 class Readying final : public Renderer {
  public:
-  Readying(Renderer& target, bool make) : target_(target), make_(make) {}
-  bool made() const { return made_; }
+  enum class Mode { Keep, Aside, Make };
+  Readying(Renderer& target, Mode mode) : target_(target), mode_(mode) {}
+  bool made() const { return done_; }
 
   void prepareImage(const std::string& image, const Rect& dest) override {
-    if (target_.keepImage(image, dest) || !make_ || made_) return;
+    if (target_.keepImage(image, dest) || mode_ == Mode::Keep || done_) return;
+    if (mode_ == Mode::Aside) {
+      done_ = target_.makeAside(image, dest);  // one in the making at a time
+      return;
+    }
     target_.prepareImage(image, dest);
-    made_ = true;
+    done_ = true;
   }
   void drawImage(const std::string&, const Rect&, double) override {}
   void drawText(const TextDraw&) override {}
@@ -156,8 +161,8 @@ class Readying final : public Renderer {
 
  private:
   Renderer& target_;
-  const bool make_;
-  bool made_ = false;
+  const Mode mode_;
+  bool done_ = false;
 };
 
 template <class Entries>
@@ -178,7 +183,7 @@ void walkReady(const Entries& ready, Renderer& renderer) {
 void Runtime::prepareAhead(Renderer& renderer) const {
   for (const Clip* clip : playingClips_)
     if (clip->isPlaying() && clip->onStage() && clip->reallyVisible()) clip->prepareNextFrame(renderer);
-  Readying keep(renderer, false);
+  Readying keep(renderer, Readying::Mode::Aside);
   walkReady(ready_, keep);
 }
 
@@ -197,7 +202,7 @@ void Runtime::keepReadyAs(const std::shared_ptr<const DisplayObject>& o,
 }
 
 bool Runtime::makeReady(Renderer& renderer) const {
-  Readying make(renderer, true);
+  Readying make(renderer, Readying::Mode::Make);
   walkReady(ready_, make);
   return make.made();
 }

@@ -226,8 +226,14 @@ void FrameLoop::frame(double now) {
 }
 
 bool FrameLoop::makeReady(double now) {
-  if (paused_ || rt_.exitRequested() || !settled_ || deadline() - now < kReadyRoomMs) return false;
+  if (paused_ || rt_.exitRequested()) return false;
+  renderer_.carryOnAside();  // never waits
+  if (!settled_ || deadline() - now < kReadyRoomMs) return false;
   return rt_.makeReady(renderer_);
+}
+
+bool FrameLoop::makingAside() const {
+  return !paused_ && renderer_.makingAside();
 }
 
 void FrameLoop::show(double now) {

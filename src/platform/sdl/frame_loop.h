@@ -136,7 +136,14 @@ class FrameLoop {
   // While the screen has stood still a while and nothing falls due soon: makes one picture of
   // those the game keeps ready (rt::Runtime::keepReady), so that the fade that brings them in
   // is not late. True when one was made: the caller looks at its events, then asks again.
+  // Whether the screen stands still or not, the bands made since of a picture made aside
+  // (SdlRenderer::makeAside, begun between frames) are put into it, without waiting.
   bool makeReady(double now);
+  // While a picture kept ready is made aside, the loop looks in this often to put in the bands
+  // its threads have made, so that they are kept busy; at a frame's pace a screen's picture
+  // at 2560 x 1440 would take a second.
+  static constexpr double kAsideLookMs = 8;
+  bool makingAside() const;
 
   bool paused() const { return paused_; }
   double period() const { return period_; }

@@ -224,6 +224,8 @@ void SdlRenderer::present() {
   if (freedBig_) malloc_trim(0);
 #endif
   freedBig_ = false;
+  faded_ = fades_;
+  fades_ = false;
   ++frame_;
 }
 
@@ -263,6 +265,7 @@ void SdlRenderer::drawImage(const std::string& name, const rt::Rect& dest, doubl
   CachedTexture* c = image(name, pixelSize(dest.w, sx_), pixelSize(dest.h, sy_));
   if (!c->texture) return;
   const std::uint8_t a = alphaByte(alpha);
+  fades_ = fades_ || (a < 255 && bigPicture(c->w, c->h));
   SDL_SetTextureAlphaMod(c->texture.get(), a);
   // Blending an opaque picture at full alpha changes nothing but the cost.
   const bool copy = c->opaque && a == 255;

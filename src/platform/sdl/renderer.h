@@ -87,6 +87,15 @@ class SdlRenderer final : public rt::Renderer {
   bool showsLastFrame() const override;
   bool clipCall(const rt::Rect* within) override;
   bool keepImage(const std::string& image, const rt::Rect& dest) override;
+  // A big picture is made a band at a time, its bands on threads; a small one is left to be
+  // made when it is drawn or kept ready on a still screen, in a fraction of a millisecond. None
+  // is begun while a screen fades over another, or while big pictures the screens before left
+  // behind are still held: it would add to the program's peak of memory.
+  bool makeAside(const std::string& image, const rt::Rect& dest) override;
+  // Whether a picture is being made aside, and the bands of it made since put into its texture
+  // (none waited for): the loop looks in more often than once a frame while one is.
+  bool makingAside() const { return aside_ != nullptr; }
+  void carryOnAside();
   void comingMesh(const std::string& image, double pixelW, double pixelH) override;
   void beginFrame() override { clear(); }
   // Told at the end of every frame's drawing too (null): what waits to be blended is done then.
@@ -151,7 +160,22 @@ class SdlRenderer final : public rt::Renderer {
   // A big picture made a band of rows at a time, straight into its texture (from `ahead`, its
   // bands begun already, when given); null when the art cannot be banded (then it is made whole).
   TexturePtr bandedImage(const std::string& svg, int w, int h, bool& opaque, SDL_Rect* part, SvgBands* ahead);
-  // Begins rasterising the art at w x h on threads of its own, beside the rest of the frame's
+  // A big picture in the making, a band of rows at a time into its texture.
+  struct Banded {
+    TexturePtr texture;
+    Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
+    bool opaque = true;  // until a band shows otherwise
+    int top = 0;         // rows left out above the first that shows anything (trimmed)
+    int r0 = 0;          // the first row of the band to be put in next
+  };
+  enum class Bands { Going, Done, Failed };
+  // Puts the bands into `made` from where it stands: all of them with `wait`, else those that
+  // are made already (Going when some are not).
+  Bands carryOn(Banded& made, SvgBands& bands, int w, int h, bool trim, bool wait);
+  // The picture being made aside, finished (waiting for its bands with `wait`) and let go of;
+  // none while it goes on without `wait`. Made as ever where it could not be made aside.
+  std::optional<CachedTexture> finishAside(bool wait);
+
   // pictures; it is made into its texture here when first drawn or asked about, or once the
   // frame is shown. False where it is not: made already, no threads, or enough in the making.
   bool begin(const std::string& name, int w, int h, bool trim);
@@ -214,8 +238,21 @@ class SdlRenderer final : public rt::Renderer {
   SDL_Surface* blendsOut_ = nullptr;  // the window's pixels they go into
   SDL_Rect blendsArea_{0, 0, 0, 0};   // all they cover
   std::int64_t blendPixelsQueued_ = 0;
+  // Whether this frame, and the last one shown, drew a big picture or layer at an alpha: a
+  // screen fading over another, whose two screens' pictures are the program's peak of memory.
+  // No picture is begun aside on top of them.
+  bool fades_ = false, faded_ = false;
+  // The picture made aside (makeAside), its text before the bands that read it.
+  struct Aside {
+    ImageKey key;
+    double sx, sy;  // the scale it was asked for at
+    std::string svg;
+    std::unique_ptr<SvgBands> bands;
+    Banded made;
+  };
   // The pictures begun and not yet made into textures. Last, so that they go first: each waits
   // for its threads (which hold none of the renderer).
+  std::unique_ptr<Aside> aside_;
   ArtInMaking coming_;
 };
 

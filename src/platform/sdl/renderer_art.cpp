@@ -55,84 +55,91 @@ TexturePtr SdlRenderer::bandedImage(const std::string& svg, int w, int h, bool& 
     if (!root) return nullptr;
     own.emplace(svg, *root, w, h, keeps_);
   }
-  SvgBands& bands = ahead ? *ahead : *own;
-  TexturePtr texture;
-  Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
+  Banded b;
+  if (carryOn(b, ahead ? *ahead : *own, w, h, part != nullptr, true) != Bands::Done) return nullptr;
+  opaque = b.opaque;
+  if (part && b.top > 0) *part = {0, b.top, w, h - b.top};
+  return std::move(b.texture);
+}
+
+SdlRenderer::Bands SdlRenderer::carryOn(Banded& made, SvgBands& bands, int w, int h, bool trim, bool wait) {
   std::vector<std::uint16_t> dithered;
-  opaque = true;  // until a band shows otherwise
-  // With `part`, the bands above the first that shows anything are not held (the side art's
-  // sky), but for one transparent row, so that the picture stretched still fades out at its top.
-  int top = 0;
-  for (int r0 = 0; r0 < h;) {
+  // Trimmed, the bands above the first that shows anything are not held (the side art's sky),
+  // but for one transparent row, so that the picture stretched still fades out at its top.
+  while (made.r0 < h) {
+    const int r0 = made.r0;
     const int n = std::min(bands.rows(), h - r0);
+    if (!wait && !bands.ready(r0)) return Bands::Going;
     SvgBands::Band b = bands.band(r0);
-    if (!b.made()) return nullptr;
-    if (!texture && part && b.clear && r0 + n < h) {
-      opaque = false;
-      top = r0 + n - 1;
-      r0 += n;
+    if (!b.made()) return Bands::Failed;
+    if (!made.texture && trim && b.clear && r0 + n < h) {
+      made.opaque = false;
+      made.top = r0 + n - 1;
+      made.r0 += n;
       continue;
     }
-    const bool bandOpaque = opaque && b.opaque;
-    if (!texture || (opaque && !bandOpaque)) {
-      const bool restart = texture != nullptr;  // something shows through after all
-      texture.reset();
-      opaque = bandOpaque;
+    const bool bandOpaque = made.opaque && b.opaque;
+    if (!made.texture || (made.opaque && !bandOpaque)) {
+      const bool restart = made.texture != nullptr;  // something shows through after all
+      made.texture.reset();
+      made.opaque = bandOpaque;
       // On a software renderer a screen's opaque picture is held at 16 bits a pixel, dithered:
       // half the memory, and no slower to copy into the window.
-      format = !opaque  ? Uint32{SDL_PIXELFORMAT_ARGB8888}
-               : keeps_ ? Uint32{SDL_PIXELFORMAT_RGB565}
-                        : opaqueFormat();
+      made.format = !made.opaque ? Uint32{SDL_PIXELFORMAT_ARGB8888}
+                    : keeps_     ? Uint32{SDL_PIXELFORMAT_RGB565}
+                                 : opaqueFormat();
+      const Uint32 format = made.format;
       // Streaming, on a software window, is the same memory with its pixels open to blendInto().
       const int access = format == SDL_PIXELFORMAT_RGB565 || (keeps_ && format == SDL_PIXELFORMAT_ARGB8888)
                              ? SDL_TEXTUREACCESS_STREAMING
                              : SDL_TEXTUREACCESS_STATIC;
-      texture.reset(SDL_CreateTexture(renderer_, format, access, w, h - top));
-      if (!texture) return nullptr;
+      made.texture.reset(SDL_CreateTexture(renderer_, format, access, w, h - made.top));
+      if (!made.texture) return Bands::Failed;
       if (format != SDL_PIXELFORMAT_RGB565) bands.keepRasters();
-      if (top > 0) {  // the transparent row above the first band held
+      if (made.top > 0) {  // the transparent row above the first band held
         const std::vector<Uint32> clear(static_cast<std::size_t>(w), 0);
         const SDL_Rect row{0, 0, w, 1};
-        if (SDL_UpdateTexture(texture.get(), &row, clear.data(), w * 4) != 0) return nullptr;
+        if (SDL_UpdateTexture(made.texture.get(), &row, clear.data(), w * 4) != 0) return Bands::Failed;
       }
       if (restart) {  // the bands made so far are made again, with alpha
         bands.restart();
-        r0 = 0;
+        made.r0 = 0;
         continue;
       }
     }
+    const Uint32 format = made.format;
     if (format != SDL_PIXELFORMAT_RGB565 && !b.raster) {  // dithered before the format was known
       bands.restart();
-      r0 = top > 0 ? top + 1 : 0;
+      made.r0 = made.top > 0 ? made.top + 1 : 0;
       continue;
     }
-    const SDL_Rect rect{0, r0 - top, w, n};
+    const SDL_Rect rect{0, r0 - made.top, w, n};
     const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(n);
     const SDL_Surface* s = b.raster.get();
+    SDL_Texture* texture = made.texture.get();
     int ok;
     if (format == SDL_PIXELFORMAT_RGB565) {
       const std::uint16_t* rows = b.rgb565.data();
       if (b.rgb565.size() != pixels) {  // not dithered on the band's thread
-        if (!s) return nullptr;
+        if (!s) return Bands::Failed;
         dithered.resize(pixels);
         ditherTo565(static_cast<const std::uint8_t*>(s->pixels), s->pitch, w, n, r0, dithered.data());
         rows = dithered.data();
       }
-      ok = SDL_UpdateTexture(texture.get(), &rect, rows, w * 2);
+      ok = SDL_UpdateTexture(texture, &rect, rows, w * 2);
     } else if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
-      ok = SDL_UpdateTexture(texture.get(), &rect, s->pixels, s->pitch);  // the same bytes
+      ok = SDL_UpdateTexture(texture, &rect, s->pixels, s->pitch);  // the same bytes
     } else {
       std::vector<Uint32> converted(pixels);
       ok = SDL_ConvertPixels(w, n, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch, format, converted.data(),
                              w * 4);
-      if (ok == 0) ok = SDL_UpdateTexture(texture.get(), &rect, converted.data(), w * 4);
+      if (ok == 0) ok = SDL_UpdateTexture(texture, &rect, converted.data(), w * 4);
     }
-    if (ok != 0) return nullptr;
-    r0 += n;
+    if (ok != 0) return Bands::Failed;
+    made.r0 += n;
   }
-  SDL_SetTextureBlendMode(texture.get(), opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  if (part && top > 0) *part = {0, top, w, h - top};
-  return texture;
+  SDL_SetTextureBlendMode(made.texture.get(), made.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  return Bands::Done;
 }
 
 CachedTexture* SdlRenderer::madeImage(const std::string& name, int w, int h, bool trim) {
@@ -163,13 +170,81 @@ CachedTexture* SdlRenderer::image(const std::string& name, int w, int h, bool tr
   flushBlends();  // what waits to be blended may be a picture about to go
   if (comes) dropLeftBehind(big);
   auto key = std::make_tuple(name, w, h, trim);
-  const std::unique_ptr<ArtInMaking::Coming> ahead = coming_.take(key);
-  CachedTexture& made = images_.add(key, make(name, w, h, std::get<3>(key), ahead.get()));
+  std::optional<CachedTexture> c;
+  if (aside_ && aside_->key == key) {
+    c = finishAside(true);
+  } else {
+    const std::unique_ptr<ArtInMaking::Coming> ahead = coming_.take(key);
+    c = make(name, w, h, std::get<3>(key), ahead.get());
+  }
+  CachedTexture& made = images_.add(key, std::move(*c));
   made.lastUsed = frame_;
   made.drawn = frameArt_ != nullptr;
   made.sx = sx_;
   made.sy = sy_;
   return &made;
+}
+
+bool SdlRenderer::makeAside(const std::string& name, const rt::Rect& dest) {
+  if (!aside_) {
+    // Nor on top of what the screens before left behind, until it has gone (what was made for
+    // another window size too, a few frames after the change).
+    if (dest.w <= 0 || dest.h <= 0 || afresh_ || faded_ || rasterThreads() <= 1 ||
+        images_.holdsBigUnusedBefore(frame_, bigPixelsIn(shownW_, shownH_)))
+      return false;
+    const int w = pixelSize(dest.w, sx_), h = pixelSize(dest.h, sy_);
+    if (!bigPicture(w, h)) return false;
+    std::optional<std::string> src = artSource(assets_, name);
+    // What cannot be made in bands is left to be made when drawn, which says what is wrong.
+    if (!src || src->find("<svg") == std::string::npos) return false;
+    auto a = std::make_unique<Aside>();
+    a->svg = std::move(*src);
+    const std::optional<SvgRoot> root = bandableRoot(a->svg);
+    if (!root) return false;
+    a->key = std::make_tuple(name, w, h, true);
+    a->sx = sx_;
+    a->sy = sy_;
+    a->bands = std::make_unique<SvgBands>(a->svg, *root, w, h, keeps_);
+    ++imageLoads_;
+    aside_ = std::move(a);
+  }
+  carryOnAside();
+  return true;
+}
+
+void SdlRenderer::carryOnAside() {
+  if (!aside_) return;
+  const ImageKey key = aside_->key;
+  const double sx = aside_->sx, sy = aside_->sy;
+  std::optional<CachedTexture> c = finishAside(false);
+  if (!c) return;
+  // Made between frames, as a picture kept ready on a still screen is: none has drawn it yet.
+  CachedTexture& made = images_.add(key, std::move(*c));
+  made.lastUsed = frame_;
+  made.sx = sx;
+  made.sy = sy;
+}
+
+std::optional<CachedTexture> SdlRenderer::finishAside(bool wait) {
+  Aside& a = *aside_;
+  const auto& [name, w, h, trim] = a.key;
+  const Bands state = carryOn(a.made, *a.bands, w, h, trim, wait);
+  if (state == Bands::Going) return std::nullopt;
+  CachedTexture c;
+  if (state == Bands::Done) {
+    c.w = w;
+    c.h = h;
+    c.opaque = a.made.opaque;
+    if (a.made.top > 0) c.part = {0, a.made.top, w, h - a.made.top};
+    c.texture = std::move(a.made.texture);
+    SDL_SetTextureBlendMode(c.texture.get(), SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(c.texture.get(), SDL_ScaleModeLinear);
+    freedBig_ = true;  // its bands' memory, freed between live blocks
+  } else {
+    c = make(name, w, h, trim, nullptr);
+  }
+  aside_.reset();
+  return c;
 }
 
 void SdlRenderer::dropLeftBehind(std::uint64_t big) {

@@ -145,6 +145,7 @@ void SdlRenderer::showLayer(const Layer& layer) {
   SDL_GetRendererOutputSize(renderer_, &outW, &outH);
   const std::uint8_t a = alphaByte(layerAlpha_);
   if (a == 0) return;
+  fades_ = fades_ || (a < 255 && bigPicture(layer.px.w, layer.px.h));
   const bool coversAll = layer.px.x == 0 && layer.px.y == 0 && layer.px.w >= outW && layer.px.h >= outH;
   if (layer.opaque && a == 255 && coversAll) clearOwed_ = false;  // every pixel is about to be replaced
   flushClear();

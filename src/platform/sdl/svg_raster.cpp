@@ -1,6 +1,7 @@
 #include "platform/sdl/svg_raster.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 
 #include "platform/sdl/dither.h"
@@ -125,6 +126,13 @@ void SvgBands::start() {
   if (together_ <= 1 || !coming_.empty()) return;
   asked_ = 0;
   launch();
+}
+
+bool SvgBands::ready(int r0) {
+  if (together_ <= 1) return false;
+  if (coming_.empty()) asked_ = r0;
+  launch();
+  return !coming_.empty() && coming_.front().wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 void SvgBands::launch() {

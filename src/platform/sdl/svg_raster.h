@@ -61,6 +61,9 @@ class SvgBands {
   void restart() { coming_.clear(); }
   // The first bands begin, ahead of the first band(0).
   void start();
+  // Whether band(r0), asked for next, is made and would not wait: the bands from `r0` are
+  // begun where none is in the making. Never, where bands are not made on threads.
+  bool ready(int r0);
 
  private:
   Band raster(int r0, int n, bool dither) const;

@@ -158,6 +158,14 @@ class TextureCacheOf {
     return dropped;
   }
 
+  // Whether a picture of `big` pixels or more was not drawn (nor kept) in the frame before
+  // `frame`: one left behind, that goes once the screen stands still or a few frames on.
+  bool holdsBigUnusedBefore(std::uint64_t frame, std::uint64_t big) const {
+    return std::any_of(big_.begin(), big_.end(), [&](const typename Map::value_type* e) {
+      return e->second.pixels() >= big && e->second.lastUsed + 1 < frame;
+    });
+  }
+
   // Drops the big pictures not drawn in the frame before `frame`; true when any went.
   bool dropBigUnusedBefore(std::uint64_t frame, std::uint64_t big = kBigPixels) {
     bool dropped = false;

@@ -358,6 +358,7 @@ int runWindow(rt::Runtime& rt, const rt::AssetLibrary& assets, const WindowConfi
     loop.lookAtPads(realMs());
     const double wake = loop.wakeAt(), pads = loop.padsDue();
     double until = loop.makeReady(realMs()) ? realMs() : std::min(wake, pads);
+    if (loop.makingAside()) until = std::min(until, realMs() + FrameLoop::kAsideLookMs);
     if (reader && (!reader->queue().empty() || reader->queue().drained()))
       until = std::min(until, scriptResumeAt);
     SDL_Event e;
