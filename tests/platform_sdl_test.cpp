@@ -998,24 +998,37 @@ TEST_F(SdlDrawing, WithoutVsyncFramesAreDrawnAheadAndPresentedOnTheirDeadlines) 
   // However long each frame takes to draw, short of a period (here 3 to 7 ms in turn, or a
   // fade's 10 to 14 ms at a big window's size), it goes out on its deadline, a period after the
   // last one, and shows the game as it is at that moment; also begun as early as the window's
-  // loop may begin it (woken in whole milliseconds, without a fine sleep).
+  // loop may begin it (woken in whole milliseconds, without a fine sleep). Frames that all
+  // take well under a millisecond (a small window's) are begun on their deadlines instead and
+  // go out as soon as drawn: none waits after it is drawn.
   DummyWindow w;
   if (!w.renderer) GTEST_SKIP() << "no dummy window: " << SDL_GetError();
+  struct Draws {
+    double shortest, step;  // ms: each frame takes shortest, + step, + 2 step, in turn
+    double logic = 0;       // ms each frame's step of the game takes, before it is drawn
+  };
   for (const bool early : {false, true})
-    for (const double shortest : {3.0, 10.0}) {
+    for (const Draws d : {Draws{0.2, 0.3}, Draws{0.5, 0.2, 0.45}, Draws{3, 2}, Draws{10, 2}}) {
+      const double shortest = d.shortest;
+      const bool direct = shortest + 2 * d.step < platform::FrameLoop::kDirectMs;
       SCOPED_TRACE("draws from " + std::to_string(shortest) + " ms" + (early ? ", begun early" : ""));
       OneSprite scene(lib(), *root_);
       rt::Runtime& runtime = scene.runtime;
       const std::shared_ptr<rt::Bitmap>& sprite = scene.sprite;
-      const rt::Runtime::FrameId moving = runtime.onEnterFrame(sprite, [&] { sprite->x += 1; });
-      platform::SdlRenderer renderer(w.renderer, lib());
       double t = 1000;
+      const rt::Runtime::FrameId moving = runtime.onEnterFrame(sprite, [&] {
+        sprite->x += 1;
+        t += d.logic;
+      });
+      platform::SdlRenderer renderer(w.renderer, lib());
       int drawn = 0;
       std::vector<double> presented, shownAt;
+      int waited = 0;  // frames held after they were drawn, after the first few
       platform::FrameLoop::Hooks hooks;
       hooks.clock = [&] { return t; };
-      hooks.drawn = [&] { t += shortest + 2 * (drawn++ % 3); };
+      hooks.drawn = [&] { t += shortest + d.step * (drawn++ % 3); };
       hooks.waitUntil = [&](double until) {
+        if (until > t && presented.size() >= 3) ++waited;
         t = std::max(t, until);
         presented.push_back(t);
         shownAt.push_back(static_cast<double>(runtime.now()));
@@ -1023,12 +1036,16 @@ TEST_F(SdlDrawing, WithoutVsyncFramesAreDrawnAheadAndPresentedOnTheirDeadlines) 
       platform::FrameLoop loop(runtime, w.window, w.renderer, renderer, t, 60, std::move(hooks));
       for (int i = 0; i < 40; ++i) {
         if (i > 0) {
-          EXPECT_EQ(loop.earlyBy(), platform::FrameLoop::kEarlyMs) << "frame " << i;
+          EXPECT_TRUE(loop.inRun()) << "frame " << i;
+          EXPECT_EQ(loop.earlyBy(), direct ? 0 : platform::FrameLoop::kEarlyMs) << "frame " << i;
         }
         t = std::max(t, loop.wakeAt() - (early ? loop.earlyBy() : 0));
         loop.frame(t);
       }
       ASSERT_EQ(presented.size(), 40u);
+      if (direct) {
+        EXPECT_EQ(waited, 0);
+      }
       for (std::size_t i = 12; i < presented.size(); ++i) {
         EXPECT_NEAR(presented[i] - presented[i - 1], 1000.0 / 60, 1.0) << "frame " << i;
         // The game's clock at that moment (it steps in whole milliseconds).
@@ -1038,6 +1055,7 @@ TEST_F(SdlDrawing, WithoutVsyncFramesAreDrawnAheadAndPresentedOnTheirDeadlines) 
       runtime.stopEnterFrame(moving);
       runtime.after(sprite, 500, [&] { sprite->x += 1; });
       EXPECT_EQ(loop.earlyBy(), 0);
+      EXPECT_FALSE(loop.inRun());
     }
 }
 

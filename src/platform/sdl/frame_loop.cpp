@@ -194,10 +194,10 @@ double FrameLoop::deadline() const {
   return due;
 }
 
-double FrameLoop::earlyBy() const {
+bool FrameLoop::inRun() const {
   const bool ahead = hooks_.clock && hooks_.waitUntil;
-  // frame() would take a frame this far from the last as coming from a still screen.
-  return ahead && deadline() - lastFrame_ <= 1.5 * period_ ? kEarlyMs : 0;
+  // frame() would take a frame further from the last as coming from a still screen.
+  return ahead && deadline() - lastFrame_ <= 1.5 * period_;
 }
 
 void FrameLoop::frame(double now) {
@@ -212,12 +212,13 @@ void FrameLoop::frame(double now) {
   lastFrame_ = at;
   owed_ = false;
   const std::uint64_t before = presented_;
+  const bool direct = direct_;  // begun on its deadline: it goes out as long after as it draws
   show(at);
   const bool shown = ahead && presented_ != before;
   // A frame that went out late, after frames on time (a new screen's first, which makes its
   // pictures), is followed a whole period later rather than at once, as a frame from a still
   // screen is: the game's clock gives up that much. Frames late one after another catch up.
-  const bool late = shown && wentOut_ > at + kLateMs;
+  const bool late = shown && wentOut_ > at + (direct ? kDirectMs : 0) + kLateMs;
   const bool restart = fromStill || (late && !lastLate_);
   if (shown) lastLate_ = late;
   if (!restart) return;
@@ -248,9 +249,12 @@ void FrameLoop::show(double now) {
     if (ahead) {
       // The lead is the longest of the last draws, and a millisecond for the wake-up: a fade's
       // frames at 2560 x 1440 take 6 to 9 ms, and still go out on their deadlines. A frame
-      // that takes nearly a whole period or more goes out late rather than early.
+      // that takes nearly a whole period or more goes out late rather than early. Frames that
+      // all take less than kDirectMs have none: begun on its deadline, this one waits no more.
       drawTimes_[static_cast<std::size_t>(drawn_++ % kDrawTimes)] = hooks_.clock() - began;
-      lead_ = std::min(period_ - 1, *std::max_element(drawTimes_.begin(), drawTimes_.end()) + 1);
+      const double longest = *std::max_element(drawTimes_.begin(), drawTimes_.end());
+      direct_ = longest < kDirectMs;
+      lead_ = direct_ ? 0 : std::min(period_ - 1, longest + 1);
       hooks_.waitUntil(now);
       wentOut_ = hooks_.clock();
     }

@@ -129,9 +129,18 @@ class FrameLoop {
   // How much sooner than wakeAt() frame() may be called. A frame drawn ahead within a run of
   // frames is drawn for its deadline and then waits for it, so a loop may begin it up to this
   // early (the window's does, a margin for a frame longer than the last ones). Elsewhere (from
-  // a still screen, or with vsync) none: not zero, it also tells that a run of frames goes on.
-  double earlyBy() const;
+  // a still screen, with vsync, or frames drawn at once) none.
+  double earlyBy() const { return inRun() && !direct_ ? kEarlyMs : 0; }
   static constexpr double kEarlyMs = 2;
+  // Where frames are presented on their deadlines, the next one falls due a period after the
+  // last: a loop may sleep until it rather than watch for events (what comes in the meantime is
+  // shown in that frame however soon it is read).
+  bool inRun() const;
+  // Frames that have lately all taken less than this to draw are begun on their deadlines and
+  // presented as soon as drawn, not drawn ahead and held: each goes out at most this late, well
+  // within a frame interval's slack, and the loop wakes once a frame instead of twice (on this
+  // machine a wake-up costs about a twentieth of a small window's frame).
+  static constexpr double kDirectMs = 1;
 
   // While the screen has stood still a while and nothing falls due soon: makes one picture of
   // those the game keeps ready (rt::Runtime::keepReady), so that the fade that brings them in
@@ -173,6 +182,7 @@ class FrameLoop {
   // out, where it came from a still screen or went out late among frames on time.
   double lastFrame_;
   double lead_ = 0;        // how far ahead of its deadline a frame is begun
+  bool direct_ = false;    // frames are begun on their deadlines (kDirectMs)
   double wentOut_ = 0;     // when the last frame drawn ahead was presented
   bool lastLate_ = false;  // it went out later than its deadline
   static constexpr int kDrawTimes = 16;

@@ -363,7 +363,7 @@ int runWindow(rt::Runtime& rt, const rt::AssetLibrary& assets, const WindowConfi
       until = std::min(until, scriptResumeAt);
     SDL_Event e;
     bool have = false;
-    if (until == wake && loop.earlyBy() > 0) {
+    if (until == wake && loop.inRun()) {
       // Within a run of frames the next wake-up is the next frame's, and what comes before it
       // is shown in that frame however soon it is read: a plain sleep, which costs a third
       // less than SDL's wait on its queue (that reads the display's connection on every turn).
