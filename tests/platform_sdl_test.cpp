@@ -992,6 +992,22 @@ TEST_F(SdlDrawing, ANewWindowSizeLetsGoOfWhatWasMadeForTheOldOne) {
   r.settle();
   EXPECT_EQ(r.cachedImages(), 1u);
   EXPECT_EQ(r.cachedTexts(), 0u);
+  // A big picture made ahead and never shown goes at once: the window's new size has its own
+  // made before the frame (a window stretched as it opens would hold both). One shown stays.
+  struct Scene final : rt::FrameArt {
+    bool draws(std::string_view image) const override { return image == "scene"; }
+  } scene;
+  r.setScale(1, 1);
+  r.frameArt(&scene);
+  r.clear();
+  r.drawImage("scene", {0, 0, 400, 250}, 1);
+  r.frameArt(nullptr);
+  r.present();
+  r.prepareImage("top", {0, 0, 400, 250});
+  const std::size_t held = r.cachedImages();
+  r.setScale(2, 2);
+  EXPECT_EQ(r.cachedImages(), held - 1);
+  EXPECT_TRUE(r.keepImage("scene", {0, 0, 200, 125})) << "shown at the old size";
 }
 
 TEST_F(SdlDrawing, WithoutVsyncFramesAreDrawnAheadAndPresentedOnTheirDeadlines) {

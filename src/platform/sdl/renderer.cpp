@@ -88,8 +88,20 @@ SDL_FRect SdlRenderer::toPixels(const rt::Rect& r) const {
 }
 
 void SdlRenderer::setScale(double sx, double sy) {
-  sx_ = sx > 0 ? sx : 1;
-  sy_ = sy > 0 ? sy : 1;
+  sx = sx > 0 ? sx : 1;
+  sy = sy > 0 ? sy : 1;
+  if (sx == sx_ && sy == sy_) return;
+  sx_ = sx;
+  sy_ = sy;
+  // Pictures made ahead for the size left and never shown (the next screen's, made while the
+  // window opened) go before this size's own are made: a window stretched at once would hold
+  // both. What was shown stays a few frames, for a size left and come back to at once.
+  flushBlends();
+  const bool old = images_.dropWhere([&](const auto&, const CachedTexture& c) {
+    return !c.drawn && c.pixels() >= kBigPixels && (c.sx != sx || c.sy != sy);
+  });
+  freedBig_ = old || freedBig_;
+  if (aside_ && (aside_->sx != sx || aside_->sy != sy)) aside_.reset();
 }
 
 int SdlRenderer::pixelSize(double designLength, double scale) {
