@@ -187,8 +187,9 @@ CachedTexture* SdlRenderer::image(const std::string& name, int w, int h, bool tr
 
 bool SdlRenderer::makeAside(const std::string& name, const rt::Rect& dest) {
   if (!aside_) {
-    // Nor on top of what the screens before left behind, until it has gone (what was made for
-    // another window size too, a few frames after the change).
+    // Not begun while a screen fades over another, nor on top of what the screens before left
+    // behind until it has gone (what was made for another window size too, a few frames after
+    // the change): either would add to the program's peak of memory.
     if (dest.w <= 0 || dest.h <= 0 || afresh_ || faded_ || rasterThreads() <= 1 ||
         images_.holdsBigUnusedBefore(frame_, bigPixelsIn(shownW_, shownH_)))
       return false;
