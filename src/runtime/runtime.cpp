@@ -140,12 +140,12 @@ namespace {
 // does not hold, the first is made (Make) or the renderer may make them aside (Aside).
 class Readying final : public Renderer {
  public:
-  enum class Mode { Keep, Aside, Make };
+  enum class Mode { Aside, Make };
   Readying(Renderer& target, Mode mode) : target_(target), mode_(mode) {}
   bool made() const { return done_; }
 
   void prepareImage(const std::string& image, const Rect& dest) override {
-    if (target_.keepImage(image, dest) || mode_ == Mode::Keep || done_) return;
+    if (target_.keepImage(image, dest) || done_) return;
     if (mode_ == Mode::Aside) {
       done_ = target_.makeAside(image, dest);  // one in the making at a time
       return;

@@ -190,11 +190,10 @@ bool SdlRenderer::makeAside(const std::string& name, const rt::Rect& dest) {
     // Not begun while a screen fades over another, nor on top of what the screens before left
     // behind until it has gone (what was made for another window size too, a few frames after
     // the change): either would add to the program's peak of memory.
-    if (dest.w <= 0 || dest.h <= 0 || afresh_ || faded_ || rasterThreads() <= 1 ||
-        images_.holdsBigUnusedBefore(frame_, bigPixelsIn(shownW_, shownH_)))
-      return false;
+    if (dest.w <= 0 || dest.h <= 0 || afresh_ || faded_ || rasterThreads() <= 1) return false;
     const int w = pixelSize(dest.w, sx_), h = pixelSize(dest.h, sy_);
-    if (!bigPicture(w, h)) return false;
+    if (!bigPicture(w, h) || images_.holdsBigUnusedBefore(frame_, bigPixelsIn(shownW_, shownH_)))
+      return false;
     std::optional<std::string> src = artSource(assets_, name);
     // What cannot be made in bands is left to be made when drawn, which says what is wrong.
     if (!src || src->find("<svg") == std::string::npos) return false;
