@@ -1,17 +1,20 @@
-// The renderer's work on pixels in memory: fading rows into a software window's pixels, the
-// 16-bit dither of a screen's picture, and the scans of a raster (opaque, the part that shows,
+// The renderer's work on pixels in memory: fading rows and meshes into a software window's
+// pixels, the 16-bit dither of a screen's picture, and the scans of a raster (opaque, the part that shows,
 // colours divided back by their alpha).
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/sdl/blend.h"
 #include "platform/sdl/dither.h"
+#include "platform/sdl/mesh_raster.h"
 #include "platform/sdl/pixels.h"
 #include "platform/sdl/row_split.h"
 
@@ -141,6 +144,147 @@ TEST(RowSplit, EveryRowIsWorkedOnceInContiguousPartsSplitAfterSplit) {
       }
     }
   }
+}
+
+// ---- Meshes
+
+// A panel's grid as the title turns it: (n + 1)^2 vertices over a quad in perspective (its top
+// edge shorter, its rows closer together at the top, nothing on whole pixels), two triangles a
+// cell.
+struct Grid {
+  std::vector<SDL_Vertex> vertices;
+  std::vector<int> indices;
+};
+Grid turnedPanel(int n) {
+  Grid g;
+  for (int row = 0; row <= n; ++row)
+    for (int col = 0; col <= n; ++col) {
+      const float u = static_cast<float>(col) / n, v = static_cast<float>(row) / n;
+      const float narrow = 0.3f * (1 - v), y = 3.37f + 52.9f * (v * v * 0.4f + v * 0.6f) + 4.1f * u;
+      g.vertices.push_back(
+          {{4.61f + 71.3f * (narrow / 2 + u * (1 - narrow)), y}, {255, 255, 255, 255}, {u, v}});
+    }
+  for (int row = 0; row < n; ++row)
+    for (int col = 0; col < n; ++col) {
+      const int a = row * (n + 1) + col, b = a + 1, c = a + n + 1, d = c + 1;
+      g.indices.insert(g.indices.end(), {a, b, d, a, d, c});
+    }
+  return g;
+}
+
+// Where a pixel's centre lies against a triangle: inside it by `margin` at least (or, with a
+// negative margin, no further than that outside it).
+bool inside(const SDL_Vertex* t[3], double x, double y, double margin) {
+  double area = 0, e[3];
+  for (int k = 0; k < 3; ++k) {
+    const SDL_FPoint& a = t[k]->position;
+    const SDL_FPoint& b = t[(k + 1) % 3]->position;
+    e[k] = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+    e[k] /= std::hypot(b.x - a.x, b.y - a.y);
+    area += e[k];
+  }
+  const double sign = area >= 0 ? 1 : -1;
+  return std::all_of(e, e + 3, [&](double d) { return d * sign >= margin; });
+}
+
+TEST(MeshRows, EveryPixelOfAGridIsDrawnOnceWithoutGapsHoweverItsRowsAreSplitAndOnlyWithinItsClip) {
+  // A grey picture at half alpha over black: a pixel drawn twice (a seam where triangles meet)
+  // comes out brighter than the rest, one left out stays black.
+  constexpr int W = 90, H = 70;
+  const Grid g = turnedPanel(12);
+  const std::vector<std::uint32_t> grey(16 * 16, 0xff808080u);
+  const platform::MeshPicture picture{reinterpret_cast<const std::uint8_t*>(grey.data()), 16 * 4,
+                                      SDL_PIXELFORMAT_ARGB8888, 16, 16};
+  auto draw = [&](const SDL_Rect& within, int band) {
+    std::vector<std::uint32_t> out(W * H, 0xff000000u);
+    for (int y = 0; y < H; y += band)
+      platform::drawMeshRows(picture, g.vertices.data(), g.indices.data(), static_cast<int>(g.indices.size()),
+                             128, out.data(), W * 4, within, y, std::min(H, y + band));
+    return out;
+  };
+  const std::vector<std::uint32_t> whole = draw({0, 0, W, H}, H);
+  std::uint32_t once = 0xff000000u;
+  platform::blendRowArgb(&grey[0], &once, 1, 128);
+  int drawn = 0, gaps = 0, twice = 0, outside = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const std::uint32_t p = whole[static_cast<std::size_t>(y * W + x)];
+      bool in = false, near = false;
+      for (std::size_t t = 0; t < g.indices.size(); t += 3) {
+        const SDL_Vertex* tri[3] = {&g.vertices[static_cast<std::size_t>(g.indices[t])],
+                                    &g.vertices[static_cast<std::size_t>(g.indices[t + 1])],
+                                    &g.vertices[static_cast<std::size_t>(g.indices[t + 2])]};
+        in = in || inside(tri, x + 0.5, y + 0.5, 1e-3);
+        near = near || inside(tri, x + 0.5, y + 0.5, -1e-3);
+      }
+      drawn += p == once;
+      gaps += in && p != once;
+      twice += p != once && p != 0xff000000u;
+      outside += !near && p != 0xff000000u;
+    }
+  EXPECT_GT(drawn, 2500);
+  EXPECT_EQ(gaps, 0);
+  EXPECT_EQ(twice, 0);
+  EXPECT_EQ(outside, 0);
+  for (const int band : {1, 7, 32}) EXPECT_EQ(draw({0, 0, W, H}, band), whole) << "rows in bands of " << band;
+  const SDL_Rect clip{11, 9, 50, 40};
+  const std::vector<std::uint32_t> clipped = draw(clip, 7);
+  int wrong = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const bool in = x >= clip.x && x < clip.x + clip.w && y >= clip.y && y < clip.y + clip.h;
+      const std::size_t i = static_cast<std::size_t>(y * W + x);
+      wrong += clipped[i] != (in ? whole[i] : 0xff000000u);
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(MeshRows, EachPixelTakesThePicturesNearestInEachFormat) {
+  // A quad over the whole output at the picture's own size copies it pixel for pixel, and one
+  // whose texture coordinates run backwards mirrors it.
+  constexpr int W = 37, H = 23;
+  std::vector<std::uint32_t> argb(W * H), rgb(W * H);
+  std::vector<std::uint16_t> r565(W * H);
+  for (int i = 0; i < W * H; ++i) {
+    argb[static_cast<std::size_t>(i)] = 0xff000000u | static_cast<std::uint32_t>(i * 2654435761u) >> 8;
+    rgb[static_cast<std::size_t>(i)] = argb[static_cast<std::size_t>(i)] & 0xffffffu;
+    r565[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(i * 40503u);
+  }
+  struct Case {
+    const char* what;
+    platform::MeshPicture picture;
+  };
+  for (const Case& k :
+       {Case{"ARGB8888",
+             {reinterpret_cast<const std::uint8_t*>(argb.data()), W * 4, SDL_PIXELFORMAT_ARGB8888, W, H}},
+        Case{"RGB888",
+             {reinterpret_cast<const std::uint8_t*>(rgb.data()), W * 4, SDL_PIXELFORMAT_RGB888, W, H}},
+        Case{"RGB565",
+             {reinterpret_cast<const std::uint8_t*>(r565.data()), W * 2, SDL_PIXELFORMAT_RGB565, W, H}}})
+    for (const bool mirrored : {false, true}) {
+      SCOPED_TRACE(std::string(k.what) + (mirrored ? " mirrored" : ""));
+      const float u0 = mirrored ? 1.0f : 0.0f, u1 = 1 - u0;
+      const SDL_Color white{255, 255, 255, 255};
+      const std::vector<SDL_Vertex> v = {{{0, 0}, white, {u0, 0}},
+                                         {{W, 0}, white, {u1, 0}},
+                                         {{W, H}, white, {u1, 1}},
+                                         {{0, H}, white, {u0, 1}}};
+      const int indices[6] = {0, 1, 2, 0, 2, 3};
+      std::vector<std::uint32_t> out(W * H, 0);
+      platform::drawMeshRows(k.picture, v.data(), indices, 6, 255, out.data(), W * 4, {0, 0, W, H}, 0, H);
+      int wrong = 0;
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+          const std::size_t from = static_cast<std::size_t>(y * W + (mirrored ? W - 1 - x : x));
+          std::uint32_t want = 0;
+          if (k.picture.format == SDL_PIXELFORMAT_RGB565)
+            platform::blendRow565(&r565[from], &want, 1, 255);
+          else
+            want = 0xff000000u | argb[from];
+          wrong += out[static_cast<std::size_t>(y * W + x)] != want;
+        }
+      EXPECT_EQ(wrong, 0);
+    }
 }
 
 // ---- The 16-bit dither

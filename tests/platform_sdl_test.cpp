@@ -882,6 +882,71 @@ TEST_F(SdlDrawing, OnASoftwareWindowTranslucentArtBlendsAsSdlWould) {
   }
 }
 
+TEST_F(SdlDrawing, OnASoftwareWindowATurnedPictureAndAVeilDrawAsSdlWould) {
+  // A mesh (the title's panel turned away, a grid of triangles) and a veil over the whole
+  // window, both blended into the window's pixels by the renderer itself (on threads in the
+  // bigger window), come out as SDL draws them on a canvas in memory: the same pixels of the
+  // picture in the same places, to within the rounding of a blend, but for a pixel here and
+  // there where SDL's coarser placing of the triangles takes the next one.
+  const int n = 12;
+  std::vector<rt::MeshVertex> v;
+  for (int row = 0; row <= n; ++row)
+    for (int col = 0; col <= n; ++col) {
+      const double u = static_cast<double>(col) / n, t = static_cast<double>(row) / n;
+      const double narrow = 0.3 * (1 - t);
+      v.push_back({static_cast<float>(40.3 + 300.7 * (narrow / 2 + u * (1 - narrow))),
+                   static_cast<float>(20.6 + 200.9 * (t * t * 0.4 + t * 0.6) + 13.1 * u),
+                   static_cast<float>(u), static_cast<float>(t)});
+    }
+  std::vector<int> indices;
+  for (int row = 0; row < n; ++row)
+    for (int col = 0; col < n; ++col) {
+      const int a = row * (n + 1) + col, b = a + 1, c = a + n + 1, d = c + 1;
+      indices.insert(indices.end(), {a, b, d, a, d, c});
+    }
+  const rt::Color ground{40, 200, 90, 255};
+  auto draw = [&](rt::Renderer& r, double alpha) {
+    r.fillRect({0, 0, 400, 250}, {13, 10, 26, 255}, 0.55);
+    r.drawMesh("scene", 400, 250, v, indices, alpha);
+  };
+  for (const int scale : {1, 3})
+    for (const double alpha : {1.0, 0.6}) {
+      SCOPED_TRACE("x" + std::to_string(scale) + " alpha " + std::to_string(alpha));
+      const int W = 400 * scale, H = 250 * scale;
+      DummyWindow w(W, H);
+      if (!w.renderer) GTEST_SKIP() << "no dummy window: " << SDL_GetError();
+      std::vector<Uint32> px(static_cast<std::size_t>(W) * H);
+      {
+        platform::SdlRenderer shown(w.renderer, lib());
+        shown.setScale(scale, scale);
+        shown.clear(ground);
+        draw(shown, alpha);
+        shown.present();
+        ASSERT_EQ(SDL_RenderReadPixels(w.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), W * 4), 0);
+      }
+      platform::Canvas canvas(lib(), W, H);
+      canvas.setScale(scale, scale);
+      canvas.clear(ground);
+      draw(canvas.renderer(), alpha);
+      canvas.endFrame();
+      int close = 0, off = 0, veiled = 0;
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+          const rt::Color c = canvas.pixel(x, y);
+          const Uint32 p = px[static_cast<std::size_t>(y) * W + static_cast<std::size_t>(x)];
+          const int d = std::max({std::abs(static_cast<int>((p >> 16) & 0xff) - c.r),
+                                  std::abs(static_cast<int>((p >> 8) & 0xff) - c.g),
+                                  std::abs(static_cast<int>(p & 0xff) - c.b)});
+          // The veil alone where no triangle lies: the corners.
+          if (x < 20 * scale && y < 10 * scale) veiled += d <= 1;
+          (d <= 8 ? close : off) += 1;
+        }
+      EXPECT_EQ(veiled, 200 * scale * scale) << "the veil differs from SDL's";
+      // Those are along the outline and the picture's own edges: 1.2 % of the window at 400 x 250.
+      EXPECT_LT(off, W * H / 50) << close << " close";
+    }
+}
+
 TEST_F(SdlDrawing, OnceTheScreenStandsStillABigPictureTheLastFrameDidWithoutGoes) {
   // A screen faded away is not drawn in the frames that end the fade, and a still screen draws
   // no frames after them: its picture must not wait for the next change to go.

@@ -64,4 +64,10 @@ void blendRowArgb(const std::uint32_t* __restrict src, std::uint32_t* __restrict
   }
 }
 
+GRAVOK_ROW_CLONES
+void fillRow(std::uint32_t color, std::uint32_t* __restrict dst, int n, std::uint8_t alpha) {
+  const std::uint32_t a = alpha + (alpha >> 7u), b = 256 - a;
+  for (int x = 0; x < n; ++x) dst[x] = over256(color, dst[x], a, b);
+}
+
 }  // namespace platform

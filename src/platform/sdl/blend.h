@@ -18,5 +18,7 @@ void blendRow888(const std::uint32_t* __restrict src, std::uint32_t* __restrict 
 // ARGB8888 pixels, each at its own alpha (not premultiplied) times `alpha`.
 void blendRowArgb(const std::uint32_t* __restrict src, std::uint32_t* __restrict dst, int n,
                   std::uint8_t alpha);
+// One colour (its alpha byte unused) over `n` 32-bit pixels at `alpha`.
+void fillRow(std::uint32_t color, std::uint32_t* __restrict dst, int n, std::uint8_t alpha);
 
 }  // namespace platform

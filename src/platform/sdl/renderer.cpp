@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/sdl/blend.h"
+#include "platform/sdl/mesh_raster.h"
 #include "platform/sdl/pixels.h"
 
 namespace platform {
@@ -365,6 +366,25 @@ void SdlRenderer::flushBlends() {
   blendPixelsQueued_ = 0;
 }
 
+SDL_Surface* SdlRenderer::windowPixels(SDL_Rect& within) {
+  within = {0, 0, 0, 0};
+  if (!keeps_ || drawingLayer_ >= 0 || SDL_GetRenderTarget(renderer_) != nullptr) return nullptr;
+  SDL_Window* window = SDL_RenderGetWindow(renderer_);
+  int outW = 0, outH = 0;
+  SDL_RenderFlush(renderer_);  // what is queued lands first
+  SDL_Surface* out = window ? SDL_GetWindowSurface(window) : nullptr;
+  if (!out || SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 || out->w != outW || out->h != outH ||
+      (out->format->format != SDL_PIXELFORMAT_RGB888 && out->format->format != SDL_PIXELFORMAT_ARGB8888))
+    return nullptr;
+  within = {0, 0, outW, outH};
+  if (SDL_RenderIsClipEnabled(renderer_)) {
+    SDL_Rect clip;
+    SDL_RenderGetClipRect(renderer_, &clip);
+    if (!SDL_IntersectRect(&within, &clip, &within)) within = {0, 0, 0, 0};
+  }
+  return out;
+}
+
 bool SdlRenderer::blendInto(CachedTexture& c, const SDL_FRect& r, std::uint8_t a) {
   // SDL blends a 16-bit picture at an alpha through its generic path, a dozen nanoseconds a
   // pixel (a screen fading in over another at 2560 x 1440 took 50 ms a frame), and copies one
@@ -372,27 +392,16 @@ bool SdlRenderer::blendInto(CachedTexture& c, const SDL_FRect& r, std::uint8_t a
   // and figures). Drawn 1:1 into a software window's own pixels, all are done here.
   Uint32 format = 0;
   int access = 0, tw = 0, th = 0;
-  if (!keeps_ || drawingLayer_ >= 0 || SDL_GetRenderTarget(renderer_) != nullptr ||
-      SDL_QueryTexture(c.texture.get(), &format, &access, &tw, &th) != 0 ||
+  if (!keeps_ || SDL_QueryTexture(c.texture.get(), &format, &access, &tw, &th) != 0 ||
       (c.opaque ? format != SDL_PIXELFORMAT_RGB565 && format != SDL_PIXELFORMAT_RGB888
                 : format != SDL_PIXELFORMAT_ARGB8888) ||
       access != SDL_TEXTUREACCESS_STREAMING || static_cast<int>(r.w) != tw || static_cast<int>(r.h) != th)
     return false;
-  SDL_Window* window = SDL_RenderGetWindow(renderer_);
-  int outW = 0, outH = 0;
-  SDL_RenderFlush(renderer_);  // what is queued lands first
-  SDL_Surface* out = window ? SDL_GetWindowSurface(window) : nullptr;
-  if (!out || SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 || out->w != outW || out->h != outH ||
-      (out->format->format != SDL_PIXELFORMAT_RGB888 && out->format->format != SDL_PIXELFORMAT_ARGB8888))
-    return false;
+  SDL_Rect within;
+  SDL_Surface* out = windowPixels(within);
+  if (!out) return false;
   // Where SDL would put it: its corner cut to whole pixels, within the clip and the output.
   SDL_Rect dest{static_cast<int>(r.x), static_cast<int>(r.y), tw, th};
-  SDL_Rect within{0, 0, outW, outH};
-  if (SDL_RenderIsClipEnabled(renderer_)) {
-    SDL_Rect clip;
-    SDL_RenderGetClipRect(renderer_, &clip);
-    if (!SDL_IntersectRect(&within, &clip, &within)) return true;
-  }
   SDL_Rect part;
   if (!SDL_IntersectRect(&dest, &within, &part)) return true;
   void* pixels = nullptr;
@@ -445,10 +454,40 @@ void SdlRenderer::fillRect(const rt::Rect& dest, rt::Color color, double alpha) 
   if (a == 0 || dest.w <= 0 || dest.h <= 0 || callHidden_) return;
   flushBlends();
   flushClear();
+  SDL_FRect r = toPixels(dest);
+  if (a < 255 && fillInto(r, color, a)) return;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, a);
-  SDL_FRect r = toPixels(dest);
   SDL_RenderFillRectF(renderer_, &r);
+}
+
+bool SdlRenderer::fillInto(const SDL_FRect& r, rt::Color color, std::uint8_t a) {
+  // SDL blends a fill one pixel at a time on one thread: a veil over a 2560 x 1440 window is
+  // 8 to 10 ms of a frame. A big one is shared out by rows into the window's pixels instead.
+  // Small ones stay SDL's, and so does an opaque one (a plain copy).
+  if (static_cast<std::int64_t>(r.w) * static_cast<std::int64_t>(r.h) < kSplitPixels) return false;
+  SDL_Rect within;
+  SDL_Surface* out = windowPixels(within);
+  if (!out) return false;
+  // Whole pixels as SDL's software renderer takes them: its corner and size cut.
+  const SDL_Rect dest{static_cast<int>(r.x), static_cast<int>(r.y), std::max(static_cast<int>(r.w), 1),
+                      std::max(static_cast<int>(r.h), 1)};
+  SDL_Rect part;
+  if (!SDL_IntersectRect(&dest, &within, &part)) return true;
+  if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) return false;
+  const std::uint32_t rgb =
+      static_cast<std::uint32_t>(color.r) << 16 | static_cast<std::uint32_t>(color.g) << 8 | color.b;
+  auto rows = [&](int from, int to) {
+    for (int y = part.y + from; y < part.y + to; ++y)
+      fillRow(rgb,
+              reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(out->pixels) +
+                                               static_cast<std::ptrdiff_t>(y) * out->pitch) +
+                  part.x,
+              part.w, a);
+  };
+  rows_.run(part.h, rows);
+  if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
+  return true;
 }
 
 std::uint64_t SdlRenderer::imageTexturePixels() const {
@@ -500,8 +539,56 @@ void SdlRenderer::drawMesh(const std::string& name, double pixelW, double pixelH
   SDL_SetTextureAlphaMod(c->texture.get(), 255);
   SDL_SetTextureBlendMode(c->texture.get(), SDL_BLENDMODE_BLEND);
   std::size_t count = indices.size() - indices.size() % 3;
+  if (meshInto(*c, indices.data(), static_cast<int>(count), a)) return;
   SDL_RenderGeometry(renderer_, c->texture.get(), v.data(), static_cast<int>(v.size()), indices.data(),
                      static_cast<int>(count));
+}
+
+bool SdlRenderer::meshInto(CachedTexture& c, const int* indices, int count, std::uint8_t a) {
+  // SDL's software renderer draws a textured triangle a pixel at a time on one thread, through
+  // a blend of its own: the title's panel as it turns took 10 to 20 ms of a frame at
+  // 2560 x 1440. Drawn into a software window's own pixels, it is shared out by rows here.
+  Uint32 format = 0;
+  int access = 0, tw = 0, th = 0;
+  if (!keeps_ || vertices_.empty() || SDL_QueryTexture(c.texture.get(), &format, &access, &tw, &th) != 0 ||
+      (format != SDL_PIXELFORMAT_RGB565 && format != SDL_PIXELFORMAT_RGB888 &&
+       format != SDL_PIXELFORMAT_ARGB8888) ||
+      access != SDL_TEXTUREACCESS_STREAMING)
+    return false;
+  const auto size = static_cast<int>(vertices_.size());
+  if (std::any_of(indices, indices + count, [size](int i) { return i < 0 || i >= size; })) return false;
+  SDL_Rect within;
+  SDL_Surface* out = windowPixels(within);
+  if (!out) return false;
+  float l = vertices_[0].position.x, r = l, t = vertices_[0].position.y, b = t;
+  for (const SDL_Vertex& v : vertices_) {
+    l = std::min(l, v.position.x), r = std::max(r, v.position.x);
+    t = std::min(t, v.position.y), b = std::max(b, v.position.y);
+  }
+  const SDL_Rect box{static_cast<int>(std::floor(l)), static_cast<int>(std::floor(t)),
+                     static_cast<int>(std::ceil(r) - std::floor(l)) + 1,
+                     static_cast<int>(std::ceil(b) - std::floor(t)) + 1};
+  SDL_Rect part;
+  if (!SDL_IntersectRect(&box, &within, &part)) return true;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(c.texture.get(), nullptr, &pixels, &pitch) != 0) return false;
+  if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) {
+    SDL_UnlockTexture(c.texture.get());
+    return false;
+  }
+  const MeshPicture picture{static_cast<const std::uint8_t*>(pixels), pitch, format, tw, th};
+  auto rows = [&](int from, int to) {
+    drawMeshRows(picture, vertices_.data(), indices, count, a, static_cast<std::uint32_t*>(out->pixels),
+                 out->pitch, part, part.y + from, part.y + to);
+  };
+  if (static_cast<std::int64_t>(part.w) * part.h >= kSplitPixels)
+    rows_.run(part.h, rows);
+  else
+    rows(0, part.h);
+  if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
+  SDL_UnlockTexture(c.texture.get());
+  return true;
 }
 
 void SdlRenderer::drawText(const rt::TextDraw& d) {

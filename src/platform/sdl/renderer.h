@@ -126,6 +126,14 @@ class SdlRenderer final : public rt::Renderer {
   // A picture blended at `a` into a software window's pixels, 1:1 at `r`; false when this one
   // cannot be (SDL then draws it).
   bool blendInto(CachedTexture& c, const SDL_FRect& r, std::uint8_t a);
+  // The same for a fill at an alpha below 255 over `r`, and for the mesh in vertices_ (its
+  // triangles `indices`, `count` of them in threes) taking its pixels from `c`.
+  bool fillInto(const SDL_FRect& r, rt::Color color, std::uint8_t a);
+  bool meshInto(CachedTexture& c, const int* indices, int count, std::uint8_t a);
+  // A software window's own pixels, when what is drawn now goes straight into them (no layer,
+  // no target texture), what SDL has queued drawn first; `within` is what a draw may touch
+  // there (the clip within the output; empty when nothing). Null when draws go through SDL.
+  SDL_Surface* windowPixels(SDL_Rect& within);
   // A blend into the window's pixels: `part` of the picture at `dest` (output pixels).
   struct Blend {
     SDL_Texture* texture;  // locked until it is done
