@@ -335,25 +335,17 @@ void SdlRenderer::flushBlends() {
   SDL_Surface* out = blendsOut_;
   if (!SDL_MUSTLOCK(out) || SDL_LockSurface(out) == 0) {
     if (blendPixelsQueued_ >= kSplitPixels) {
-      // Their rows one after another, shared out as one picture's would be. A part's first
-      // row is found among the blends by the rows before each.
-      blendFirstRows_.clear();
-      int rows = 0;
-      for (const Blend& b : blends_) {
-        blendFirstRows_.push_back(rows);
-        rows += b.part.h;
-      }
+      // Shared out by the window's rows they cover: a part does each one's rows within it in
+      // the order they were drawn, so one drawn over another lands over it.
+      const SDL_Rect area = blendsArea_;
       auto work = [&](int from, int to) {
-        auto i =
-            static_cast<std::size_t>(std::upper_bound(blendFirstRows_.begin(), blendFirstRows_.end(), from) -
-                                     blendFirstRows_.begin() - 1);
-        for (int y = from; y < to; ++i) {
-          const int first = blendFirstRows_[i], last = first + blends_[i].part.h;
-          blendRows(blends_[i], out, y - first, std::min(to, last) - first);
-          y = last;
+        for (const Blend& b : blends_) {
+          const int first = std::max(0, area.y + from - b.part.y),
+                    last = std::min(b.part.h, area.y + to - b.part.y);
+          if (first < last) blendRows(b, out, first, last);
         }
       };
-      rows_.run(rows, work);
+      rows_.run(area.h, work);
     } else {
       for (const Blend& b : blends_) blendRows(b, out, 0, b.part.h);
     }
@@ -432,12 +424,11 @@ bool SdlRenderer::blendInto(CachedTexture& c, const SDL_FRect& r, std::uint8_t a
     SDL_UnlockTexture(c.texture.get());
     return true;
   }
-  // A tile or a figure waits with the others drawn since, none over another, to be done with
-  // them: a fading board's hundred and forty tiles share the threads as one big picture would.
-  const auto overlaps = [&](const Blend& q) { return SDL_HasIntersection(&q.part, &part) == SDL_TRUE; };
-  if ((blendsOut_ && blendsOut_ != out) ||
-      (SDL_HasIntersection(&blendsArea_, &part) && std::any_of(blends_.begin(), blends_.end(), overlaps)))
-    flushBlends();
+  // A tile or a figure waits with the others drawn since, to be done with them: a fading
+  // board's hundred and forty tiles share the threads as one big picture would, and so do the
+  // ground's beneath them, each a pixel over the next (done one at a time on this thread, they
+  // had been 16 ms of the fade's first frame at 2560 x 1440).
+  if (blendsOut_ && blendsOut_ != out) flushBlends();
   if (blends_.empty()) {
     blendsArea_ = part;
   } else {

@@ -241,8 +241,7 @@ class SdlRenderer final : public rt::Renderer {
   std::vector<SDL_Vertex> vertices_;  // reused by every mesh
   std::vector<Uint32> pixels_;        // reused when a layer is examined
   RowSplit rows_{rowHelpers()};       // a big blend's rows, shared out (blendInto)
-  std::vector<Blend> blends_;         // small blends waiting, none over another
-  std::vector<int> blendFirstRows_;   // each one's first row among all their rows
+  std::vector<Blend> blends_;         // small blends waiting, in the order drawn
   SDL_Surface* blendsOut_ = nullptr;  // the window's pixels they go into
   SDL_Rect blendsArea_{0, 0, 0, 0};   // all they cover
   std::int64_t blendPixelsQueued_ = 0;
