@@ -28,8 +28,8 @@ Edge edge(const SDL_Vertex& a, const SDL_Vertex& b) {
 template <class Pixel>
 void gather(const MeshPicture& p, double u, double v, double du, double dv, int n, Pixel* into) {
   for (int i = 0; i < n; ++i, u += du, v += dv) {
-    const int tx = std::clamp(static_cast<int>(std::floor(u)), 0, p.w - 1);
-    const int ty = std::clamp(static_cast<int>(std::floor(v)), 0, p.h - 1);
+    const int tx = static_cast<int>(std::clamp(std::floor(u), 0.0, p.w - 1.0));
+    const int ty = static_cast<int>(std::clamp(std::floor(v), 0.0, p.h - 1.0));
     into[i] = reinterpret_cast<const Pixel*>(p.pixels + static_cast<std::ptrdiff_t>(ty) * p.pitch)[tx];
   }
 }
@@ -70,19 +70,24 @@ void drawMeshRows(const MeshPicture& picture, const SDL_Vertex* vertices, const 
     const double e1x = b.position.x - ax, e1y = b.position.y - ay;
     const double e2x = c.position.x - ax, e2y = c.position.y - ay;
     const double area = e1x * e2y - e2x * e1y;
-    if (std::abs(area) < 1e-9) continue;
+    if (!(std::abs(area) >= 1e-9)) continue;  // flat, or not a number
     // The texture coordinates (in the picture's pixels) as planes over the output.
     const double su = picture.w, sv = picture.h;
     const double u0 = a.tex_coord.x * su, u1 = b.tex_coord.x * su - u0, u2 = c.tex_coord.x * su - u0;
     const double v0 = a.tex_coord.y * sv, v1 = b.tex_coord.y * sv - v0, v2 = c.tex_coord.y * sv - v0;
+    if (!std::isfinite(u0 + u1 + u2 + v0 + v1 + v2)) continue;
     const double dudx = (u1 * e2y - u2 * e1y) / area, dudy = (u2 * e1x - u1 * e2x) / area;
     const double dvdx = (v1 * e2y - v2 * e1y) / area, dvdy = (v2 * e1x - v1 * e2x) / area;
     const Edge edges[3] = {edge(a, b), edge(b, c), edge(c, a)};
     const double top = std::min({ay, static_cast<double>(b.position.y), static_cast<double>(c.position.y)});
     const double bottom =
         std::max({ay, static_cast<double>(b.position.y), static_cast<double>(c.position.y)});
-    const int y0 = std::max(from, static_cast<int>(std::ceil(top - 0.5)));
-    const int y1 = std::min(to, static_cast<int>(std::ceil(bottom - 0.5)));
+    // Within the rows and columns asked for before they become ints: a triangle may reach far
+    // past the window.
+    const int y0 = static_cast<int>(
+        std::ceil(std::clamp(top - 0.5, static_cast<double>(from), static_cast<double>(to))));
+    const int y1 = static_cast<int>(
+        std::ceil(std::clamp(bottom - 0.5, static_cast<double>(from), static_cast<double>(to))));
     for (int y = y0; y < y1; ++y) {
       const double yc = y + 0.5;
       double xs[2];
@@ -91,8 +96,10 @@ void drawMeshRows(const MeshPicture& picture, const SDL_Vertex* vertices, const 
         if (found < 2 && e.y0 <= yc && yc < e.y1) xs[found++] = e.x0 + (yc - e.y0) * e.dxdy;
       if (found < 2) continue;
       const double xl = std::min(xs[0], xs[1]), xr = std::max(xs[0], xs[1]);
-      const int x0 = std::max(left, static_cast<int>(std::ceil(xl - 0.5)));
-      const int x1 = std::min(right, static_cast<int>(std::ceil(xr - 0.5)));
+      const int x0 = static_cast<int>(
+          std::ceil(std::clamp(xl - 0.5, static_cast<double>(left), static_cast<double>(right))));
+      const int x1 = static_cast<int>(
+          std::ceil(std::clamp(xr - 0.5, static_cast<double>(left), static_cast<double>(right))));
       if (x0 >= x1) continue;
       const double px = x0 + 0.5 - ax, py = yc - ay;
       auto* dst = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(out) +

@@ -548,14 +548,17 @@ bool SdlRenderer::meshInto(CachedTexture& c, const int* indices, int count, std:
     return false;
   const auto size = static_cast<int>(vertices_.size());
   if (std::any_of(indices, indices + count, [size](int i) { return i < 0 || i >= size; })) return false;
-  SDL_Rect within;
-  SDL_Surface* out = windowPixels(within);
-  if (!out) return false;
   float l = vertices_[0].position.x, r = l, t = vertices_[0].position.y, b = t;
   for (const SDL_Vertex& v : vertices_) {
+    // Far off the window (a pose close to the viewer), a position is left to SDL: whole pixels
+    // are counted in ints here.
+    if (!(std::abs(v.position.x) < 1e6f && std::abs(v.position.y) < 1e6f)) return false;
     l = std::min(l, v.position.x), r = std::max(r, v.position.x);
     t = std::min(t, v.position.y), b = std::max(b, v.position.y);
   }
+  SDL_Rect within;
+  SDL_Surface* out = windowPixels(within);
+  if (!out) return false;
   const SDL_Rect box{static_cast<int>(std::floor(l)), static_cast<int>(std::floor(t)),
                      static_cast<int>(std::ceil(r) - std::floor(l)) + 1,
                      static_cast<int>(std::ceil(b) - std::floor(t)) + 1};

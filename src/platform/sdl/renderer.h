@@ -240,7 +240,7 @@ class SdlRenderer final : public rt::Renderer {
   Uint32 opaqueFormat_ = SDL_PIXELFORMAT_UNKNOWN;
   std::vector<SDL_Vertex> vertices_;  // reused by every mesh
   std::vector<Uint32> pixels_;        // reused when a layer is examined
-  RowSplit rows_{rowHelpers()};       // a big blend's rows, shared out (blendInto)
+  RowSplit rows_{rowHelpers()};       // rows of big blends, fills and meshes, shared out
   std::vector<Blend> blends_;         // small blends waiting, in the order drawn
   SDL_Surface* blendsOut_ = nullptr;  // the window's pixels they go into
   SDL_Rect blendsArea_{0, 0, 0, 0};   // all they cover
