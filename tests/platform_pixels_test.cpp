@@ -239,6 +239,36 @@ TEST(MeshRows, EveryPixelOfAGridIsDrawnOnceWithoutGapsHoweverItsRowsAreSplitAndO
   EXPECT_EQ(wrong, 0);
 }
 
+TEST(MeshRows, ATriangleReachingFarPastTheWindowFillsItAndOneNotANumberDrawsNothing) {
+  // A pose close to the viewer throws vertices far off the window.
+  constexpr int W = 40, H = 30;
+  const std::uint32_t grey = 0xff808080u;
+  const platform::MeshPicture picture{reinterpret_cast<const std::uint8_t*>(&grey), 4,
+                                      SDL_PIXELFORMAT_ARGB8888, 1, 1};
+  const SDL_Color white{255, 255, 255, 255};
+  const float nan = std::nanf("");
+  struct Case {
+    const char* what;
+    std::vector<SDL_Vertex> v;
+    std::uint32_t want;
+  };
+  for (const Case& k : {Case{"far",
+                             {{{-3e9f, -3e9f}, white, {0, 0}},
+                              {{3e9f, -1e9f}, white, {1e9f, 0}},
+                              {{-1e9f, 3e9f}, white, {0, -1e9f}}},
+                             grey},
+                        Case{"not a number",
+                             {{{nan, 0}, white, {0, 0}}, {{W, 0}, white, {1, 0}}, {{0, H}, white, {0, 1}}},
+                             0xff000000u}}) {
+    SCOPED_TRACE(k.what);
+    std::vector<std::uint32_t> out(W * H + 8, 0xff000000u);
+    const int indices[3] = {0, 1, 2};
+    platform::drawMeshRows(picture, k.v.data(), indices, 3, 255, out.data(), W * 4, {0, 0, W, H}, 0, H);
+    EXPECT_EQ(std::count(out.begin(), out.begin() + W * H, k.want), W * H);
+    EXPECT_EQ(std::count(out.begin() + W * H, out.end(), 0xff000000u), 8);  // nothing past the rows asked for
+  }
+}
+
 TEST(MeshRows, EachPixelTakesThePicturesNearestInEachFormat) {
   // A quad over the whole output at the picture's own size copies it pixel for pixel, and one
   // whose texture coordinates run backwards mirrors it.
