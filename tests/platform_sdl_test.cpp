@@ -1220,12 +1220,10 @@ TEST_F(SdlDrawing, PicturesKeptReadyAreMadeBesideTheFramesAndThenOutlastTheScree
   platform::SdlRenderer renderer(w.renderer, lib());
   double t = 1000;
   platform::FrameLoop loop(runtime, w.window, w.renderer, renderer, t, 60);
-  bool aside = false;
   // The real time goes on meanwhile, so that threads have it to make bands in.
   auto run = [&](double ms) {
     for (const double end = t + ms; t < end; t += 5) {
       if (t >= loop.wakeAt()) loop.frame(t);
-      aside = aside || loop.makingAside();
       if (loop.makeReady(t)) return true;
       SDL_Delay(1);
     }
@@ -1238,7 +1236,9 @@ TEST_F(SdlDrawing, PicturesKeptReadyAreMadeBesideTheFramesAndThenOutlastTheScree
   };
   animate(true);
   EXPECT_FALSE(run(1000)) << "made by the loop, waiting, while the screen in front animates";
-  EXPECT_EQ(aside, threads);
+  // Counted as it is done: on a busy machine its bands may all be done before this thread
+  // looks again, so the making is not always seen going on.
+  EXPECT_EQ(renderer.picturesMadeAside(), threads ? 1u : 0u);
   EXPECT_FALSE(loop.makingAside());
   EXPECT_EQ(renderer.imageRasterisations(), threads ? 2u : 1u);
   animate(false);
@@ -1278,7 +1278,9 @@ TEST_F(SdlDrawing, APictureMadeAsideDrawsAsOneMadeInTheFrameWhetherItIsDoneOrNot
       if (way != Way::InFrame) {
         EXPECT_FALSE(r.keepImage(art, dest));
         EXPECT_TRUE(r.makeAside(art, dest));
-        EXPECT_TRUE(r.makingAside());
+        // Begun: in the making, or on a busy machine done already (its bands all came in
+        // before this thread looked).
+        EXPECT_TRUE(r.makingAside() || r.picturesMadeAside() == 1);
       }
       for (int i = 0; way == Way::AsideDone && r.makingAside() && i < 5000; ++i) {
         SDL_Delay(1);

@@ -111,6 +111,7 @@ class SdlRenderer final : public rt::Renderer {
   std::uint64_t imageRasterisations() const { return imageLoads_ + coming_.begun(); }
   std::uint64_t textRenders() const { return textLoads_; }
   std::uint64_t layerRedraws() const { return layerLoads_; }
+  std::uint64_t picturesMadeAside() const { return madeAside_; }
 
   // Real pixel size of a design length: rounded up so the art covers the whole area, but a
   // length that is a whole number apart from rounding noise stays that number.
@@ -210,7 +211,7 @@ class SdlRenderer final : public rt::Renderer {
   double sx_ = 1, sy_ = 1;
   double ox_ = 0, oy_ = 0;  // output pixel at the origin of the layer being drawn
   std::uint64_t frame_ = 0;
-  std::uint64_t imageLoads_ = 0, textLoads_ = 0, layerLoads_ = 0;
+  std::uint64_t imageLoads_ = 0, textLoads_ = 0, layerLoads_ = 0, madeAside_ = 0;
   bool clearOwed_ = false;
   bool frameCleared_ = false;  // the frame began with a clear: each clipped part begins with one
   bool keeps_ = false;         // set at construction: software, into a window

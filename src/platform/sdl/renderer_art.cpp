@@ -219,6 +219,7 @@ void SdlRenderer::carryOnAside() {
   std::optional<CachedTexture> c = finishAside(false);
   if (!c) return;
   // Made between frames, as a picture kept ready on a still screen is: none has drawn it yet.
+  ++madeAside_;
   CachedTexture& made = images_.add(key, std::move(*c));
   made.lastUsed = frame_;
   made.sx = sx;
