@@ -537,6 +537,18 @@ TEST_F(SdlDrawing, ArtIsOpaqueOnlyWhereItCoversWholePixels) {
   EXPECT_TRUE(r.imageOpaque("red", {0, 0, 100, 100}));
   EXPECT_FALSE(r.imageOpaque("red", {1, 1, 100, 100}));  // 1.5 px: between two pixels
   EXPECT_EQ(canvas.stats().imageRasterisations, 4u);
+  // Begun between frames for a frame to come (what fades in from nothing), it is taken by that
+  // frame as soon as asked, so that what lies beneath it is left out from the first.
+  canvas.setScale(1.25, 1.25);
+  r.comingImage("red", {0, 0, 100, 100});
+  r.comingImage("red", {0, 0, 100, 100});  // once
+  EXPECT_TRUE(r.imageOpaque("red", {0, 0, 100, 100}));
+  EXPECT_EQ(canvas.stats().imageRasterisations, 5u);
+  r.comingImage("red", {0, 0, 100, 100});  // made already: nothing to begin
+  EXPECT_EQ(canvas.stats().imageRasterisations, 5u);
+  // A big picture is not begun ahead: the screen it belongs to is let go of first.
+  r.comingImage("red", {0, 0, 160, 160});
+  EXPECT_EQ(canvas.stats().imageRasterisations, 5u);
 }
 
 // The picture the loader makes of `art` whole, at `w` pixels wide.
@@ -1138,6 +1150,68 @@ TEST_F(SdlDrawing, WithoutVsyncFramesAreDrawnAheadAndPresentedOnTheirDeadlines) 
       EXPECT_EQ(loop.earlyBy(), 0);
       EXPECT_FALSE(loop.inRun());
     }
+}
+
+TEST_F(SdlDrawing, AFadeFromAStillScreenIsOnTimeFromItsSecondFrame) {
+  // A tap on a still screen starts a fade: its first frame, shown at once, draws little (the
+  // new screen is at alpha 0), the ones after it all of the window (here 13 ms each). What the
+  // still screen took to draw says nothing of them: the second frame is begun as early as it
+  // may be, and goes out a period after the first.
+  DummyWindow w;
+  if (!w.renderer) GTEST_SKIP() << "no dummy window: " << SDL_GetError();
+  OneSprite scene(lib(), *root_);
+  rt::Runtime& runtime = scene.runtime;
+  const std::shared_ptr<rt::Bitmap>& sprite = scene.sprite;
+  platform::SdlRenderer renderer(w.renderer, lib());
+  double t = 1000, drawTime = 2;
+  std::vector<double> presented;
+  platform::FrameLoop::Hooks hooks;
+  hooks.clock = [&] { return t; };
+  hooks.drawn = [&] { t += drawTime; };
+  hooks.waitUntil = [&](double until) {
+    t = std::max(t, until);
+    presented.push_back(t);
+  };
+  platform::FrameLoop loop(runtime, w.window, w.renderer, renderer, t, 60, std::move(hooks));
+  const rt::Runtime::FrameId moving = runtime.onEnterFrame(sprite, [&] { sprite->x += 1; });
+  for (int i = 0; i < 20; ++i) {  // the screen's frames before it stood still, 2 ms each
+    t = std::max(t, loop.wakeAt());
+    loop.frame(t);
+  }
+  runtime.stopEnterFrame(moving);
+  scene.root->removeChild(sprite.get());
+  auto fading = std::make_shared<rt::Bitmap>(runtime, "dot", 20, 20);
+  scene.root->addChild(fading);
+  fading->alpha = 0;
+  t += 2000;
+  runtime.tween(fading, 3, {{rt::TweenProp::Alpha, 1}});
+  loop.touched(t);
+  const std::size_t first = presented.size();
+  drawTime = 0.5;
+  loop.frame(t);
+  drawTime = 13;
+  for (int i = 0; i < 6; ++i) {
+    t = std::max(t, loop.wakeAt());
+    loop.frame(t);
+  }
+  ASSERT_EQ(presented.size(), first + 7);
+  for (std::size_t i = first + 1; i < presented.size(); ++i)
+    EXPECT_NEAR(presented[i] - presented[i - 1], 1000.0 / 60, 1.0) << "frame " << i - first << " of the fade";
+}
+
+TEST(SdlPresentTimes, AFrameIsExpectedToTakeWhatTheLastBigPresentsTookAPixel) {
+  platform::PresentTimes times;
+  const std::uint64_t whole = 2560 * 1440, small = platform::PresentTimes::kLeast - 1;
+  EXPECT_EQ(times.expect(whole), 0) << "nothing known yet";
+  times.took(small, 5);
+  EXPECT_EQ(times.expect(whole), 0) << "a small present tells nothing of a pixel's time";
+  for (const double ms : {3.0, 2.0, 40.0, 3.0, 2.5})  // one held up by the display server
+    times.took(whole, ms);
+  EXPECT_DOUBLE_EQ(times.expect(whole), 3.0);
+  EXPECT_DOUBLE_EQ(times.expect(whole / 2), 1.5);
+  EXPECT_EQ(times.expect(small), 0) << "the parts of a frame that changed";
+  for (int i = 0; i < 8; ++i) times.took(whole, 1);
+  EXPECT_DOUBLE_EQ(times.expect(whole), 1.0) << "only the last ones count";
 }
 
 TEST_F(SdlDrawing, AfterAFrameThatWentOutLateTheNextComesAPeriodAfterIt) {

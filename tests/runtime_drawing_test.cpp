@@ -99,6 +99,12 @@ class Recorder final : public rt::Renderer {
                        std::to_string(static_cast<int>(d.y)) + " " + std::to_string(static_cast<int>(d.w)) +
                        "x" + std::to_string(static_cast<int>(d.h)));
   }
+  std::vector<std::string> coming;  // "NAME x,y wxh": art it may begin making beside the frames
+  void comingImage(const std::string& image, const rt::Rect& d) override {
+    coming.push_back(image + " " + std::to_string(static_cast<int>(d.x)) + "," +
+                     std::to_string(static_cast<int>(d.y)) + " " + std::to_string(static_cast<int>(d.w)) +
+                     "x" + std::to_string(static_cast<int>(d.h)));
+  }
   std::vector<std::string> aside;  // art asked to be made aside, and what it takes on
   std::set<std::string> takesAside;
   bool makeAside(const std::string& image, const rt::Rect&) override {
@@ -681,6 +687,47 @@ TEST_F(Drawing, AStandInInNoTreeHasItsPicturesMadeAsAChildOfWhatItWillStandIn) {
   rt.keepReady(standIn, false);
   EXPECT_FALSE(rt.makeReady(out)) << "a stand-in let go of";
   EXPECT_EQ(out.prepared, Calls{});
+}
+
+TEST_F(Drawing, WhatATweenFadesInFromNothingHasItsPicturesBegunBetweenFrames) {
+  // A level just built, at alpha 0 as its fade begins: the frame after draws all of it for the
+  // first time. Only what is faded in from nothing, on the stage and visible, and only the
+  // pictures the renderer lacks.
+  struct Case {
+    const char* label;
+    double to;  // the tween's alpha
+    std::function<void(rt::DisplayObject&)> change;
+    Calls coming;
+  };
+  const Calls tile{"tile 30,0 100x100"};
+  for (const Case& c :
+       {Case{"fading in", 1, {}, tile}, Case{"standing at nothing", -1, {}, {}},
+        Case{"fading out", 0, {}, {}}, Case{"hidden", 1, [](rt::DisplayObject& s) { s.visible = false; }, {}},
+        Case{"in a hidden parent", 1, [](rt::DisplayObject& s) { s.parent()->visible = false; }, {}},
+        Case{"off the stage", 1, [](rt::DisplayObject& s) { s.parent()->removeChild(&s); }, {}},
+        Case{"already seen", 1, [](rt::DisplayObject& s) { s.alpha = 0.01; }, {}}}) {
+    SCOPED_TRACE(c.label);
+    auto group = std::make_shared<rt::DisplayObject>(rt);
+    root->addChild(group);
+    auto screen = std::make_shared<rt::DisplayObject>(rt);
+    screen->x = 10;
+    screen->scaleX = screen->scaleY = 2;
+    auto held = std::make_shared<rt::Bitmap>(rt, "held", 20, 20);
+    auto tile = std::make_shared<rt::Bitmap>(rt, "tile", 50, 50);
+    tile->x = 10;
+    auto hidden = std::make_shared<rt::Bitmap>(rt, "hidden", 20, 20);
+    hidden->visible = false;
+    for (const auto& o : {held, tile, hidden}) screen->addChild(o);
+    group->addChild(screen);
+    screen->alpha = 0;
+    if (c.to >= 0) rt.tween(screen, 3, {{rt::TweenProp::Alpha, c.to}});
+    if (c.change) c.change(*screen);
+    out.lacking = {"tile", "hidden"};
+    out.coming.clear();
+    rt.prepareAhead(out);
+    EXPECT_EQ(out.coming, c.coming);
+    root->removeChild(group.get());
+  }
 }
 
 struct Redraw : Drawing {

@@ -69,6 +69,9 @@ class Renderer {
   // A mesh of `image` at `pixelW` x `pixelH` design pixels is drawn in the frame being
   // planned: a renderer may begin making its picture beside the frame's others.
   virtual void comingMesh(const std::string& /*image*/, double /*pixelW*/, double /*pixelH*/) {}
+  // `image` will be drawn to fill `dest` in a frame soon (what fades in from nothing): a
+  // renderer may begin making its picture now, beside the frames, without waiting for it.
+  virtual void comingImage(const std::string& /*image*/, const Rect& /*dest*/) {}
   // Triangles of `image` (indices into vertices, three per triangle). The art is rasterised
   // at `pixelW` x `pixelH` design pixels before mapping.
   virtual void drawMesh(const std::string& image, double pixelW, double pixelH,

@@ -137,15 +137,20 @@ void Runtime::stepClips() {
 namespace {
 
 // What a walk of prepare() asks for, sent on as a renderer's keepImage(); of the pictures it
-// does not hold, the first is made (Make) or the renderer may make them aside (Aside).
+// does not hold, the first is made (Make), the renderer may make them aside (Aside), or it may
+// begin each beside the frames (Begin).
 class Readying final : public Renderer {
  public:
-  enum class Mode { Aside, Make };
+  enum class Mode { Aside, Make, Begin };
   Readying(Renderer& target, Mode mode) : target_(target), mode_(mode) {}
   bool made() const { return done_; }
 
   void prepareImage(const std::string& image, const Rect& dest) override {
     if (target_.keepImage(image, dest) || done_) return;
+    if (mode_ == Mode::Begin) {
+      target_.comingImage(image, dest);
+      return;
+    }
     if (mode_ == Mode::Aside) {
       done_ = target_.makeAside(image, dest);  // one in the making at a time
       return;
@@ -185,6 +190,16 @@ void Runtime::prepareAhead(Renderer& renderer) const {
     if (clip->isPlaying() && clip->onStage() && clip->reallyVisible()) clip->prepareNextFrame(renderer);
   Readying keep(renderer, Readying::Mode::Aside);
   walkReady(ready_, keep);
+  Readying begin(renderer, Readying::Mode::Begin);
+  for (const Tween& tw : tweens_) {
+    const DisplayObject* o = tw.done || tw.target.expired() ? nullptr : tw.object;
+    if (!o || o->alpha > 0 || !o->onStage() || !o->reallyVisible()) continue;
+    for (std::size_t i = 0; i < tw.count; ++i)
+      if (tw.props[i] == TweenProp::Alpha && tw.to[i] > 0) {
+        o->prepare(begin, o->globalTransform());
+        break;
+      }
+  }
 }
 
 void Runtime::keepReady(const std::shared_ptr<const DisplayObject>& o, bool ready) {

@@ -155,7 +155,9 @@ class Runtime {
   // Between frames: asks `renderer` to make ahead the pictures that the next timeline steps of
   // the clips playing on the screen bring on (an animation's next picture, a blast's).
   // The pictures kept ready (keepReady) are counted as used, so that none is dropped, and
-  // those not made yet the renderer may make aside (Renderer::makeAside).
+  // those not made yet the renderer may make aside (Renderer::makeAside). What a tween is
+  // fading in from nothing (a level just built) the renderer may begin making
+  // (Renderer::comingImage): the fade's next frame, its first to show it, would make it all.
   void prepareAhead(Renderer& renderer) const;
   // A screen that will come in with a fade (or a backdrop that one will show through) has the
   // pictures of its subtree made while the screen is still and kept while `o` stays in the

@@ -31,6 +31,7 @@ class ArtInMaking {
     std::string svg;
     std::future<SurfacePtr> whole;
     std::unique_ptr<SvgBands> bands;
+    bool ahead = false;  // begun between frames, for a frame to come
   };
 
   explicit ArtInMaking(const rt::AssetLibrary& assets) : assets_(&assets) {}
@@ -43,11 +44,16 @@ class ArtInMaking {
   // False where it is not: no threads, enough in the making (`bigAtOnce` big pictures, each its
   // first bands), or art that cannot be begun (it is left to be made when drawn, which says
   // what is wrong with it).
-  bool begin(const std::string& name, int w, int h, bool trim, std::size_t bigAtOnce = 1);
+  bool begin(const std::string& name, int w, int h, bool trim, std::size_t bigAtOnce = 1, bool ahead = false);
   // The one in the making for `key`, taken out; a mesh's whole picture serves one trimmed, as
   // it would made (`key` then says untrimmed). Null when there is none.
   std::unique_ptr<Coming> take(ImageKey& key);
   bool empty() const { return coming_.empty(); }
+  // Whether the one in the making at w x h was begun between frames.
+  bool beganAhead(const std::string& name, int w, int h, bool trim) const {
+    const auto it = coming_.find(std::make_tuple(name, w, h, trim));
+    return it != coming_.end() && it->second->ahead;
+  }
   const ImageKey& first() const { return coming_.begin()->first; }
   // How many were begun, for the renderer's count of rasterisations.
   std::uint64_t begun() const { return begun_; }

@@ -57,6 +57,11 @@ void FrameCheck::drawFresh(int w, int h) {
   if (!read(b_, w, h)) throw std::runtime_error(sdlError("cannot read the fresh frame back"));
 }
 
+void FrameCheck::ahead() {
+  fresh_->setScale(shown_.scaleX(), shown_.scaleY());
+  rt_.prepareAhead(*fresh_);
+}
+
 void FrameCheck::compare() {
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(sdl_, &w, &h) != 0 || w <= 0 || h <= 0) return;

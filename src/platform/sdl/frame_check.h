@@ -41,6 +41,10 @@ class FrameCheck {
   // The clock moved and no frame was presented: the last one presented is compared with the
   // state now.
   void unchanged();
+  // The window's renderer was asked for pictures ahead (rt::Runtime::prepareAhead): so is the
+  // check's, so that both know the same of them (what a picture begun ahead hides is left
+  // out of the next frame; one begun in the frame hides nothing yet).
+  void ahead();
 
   std::uint64_t frames() const { return frames_; }
   std::uint64_t stills() const { return stills_; }

@@ -52,6 +52,19 @@ void Visibility::apply(Change c) {
   }
 }
 
+void PresentTimes::took(std::uint64_t pixels, double ms) {
+  if (pixels < kLeast || !(ms >= 0)) return;
+  msPerPixel_[count_++ % kKept] = ms / static_cast<double>(pixels);
+}
+
+double PresentTimes::expect(std::uint64_t pixels) const {
+  if (pixels < kLeast || count_ == 0) return 0;
+  std::array<double, kKept> rates = msPerPixel_;
+  const auto n = static_cast<std::ptrdiff_t>(std::min(count_, kKept));
+  std::nth_element(rates.begin(), rates.begin() + n / 2, rates.begin() + n);
+  return rates[static_cast<std::size_t>(n / 2)] * static_cast<double>(pixels);
+}
+
 Scale stageScale(int pixelW, int pixelH) {
   return {pixelW > 0 ? pixelW / rt::Runtime::kDesignWidth : 1.0,
           pixelH > 0 ? pixelH / rt::Runtime::kDesignHeight : 1.0};
@@ -194,6 +207,12 @@ double FrameLoop::deadline() const {
   return due;
 }
 
+double FrameLoop::wakeAt() const {
+  const double due = deadline();
+  const bool next = firstOfRun_ && due - lastFrame_ <= 1.5 * period_;
+  return due - (next ? std::max(lead_, period_ - 1) : lead_);
+}
+
 bool FrameLoop::inRun() const {
   const bool ahead = hooks_.clock && hooks_.waitUntil;
   // frame() would take a frame further from the last as coming from a still screen.
@@ -221,6 +240,7 @@ void FrameLoop::frame(double now) {
   const bool late = shown && wentOut_ > at + (direct ? kDirectMs : 0) + kLateMs;
   const bool restart = fromStill || (late && !lastLate_);
   if (shown) lastLate_ = late;
+  firstOfRun_ = fromStill && shown;
   if (!restart) return;
   if (shown) lastFrame_ = wentOut_;
   if (rt_.animating()) clock_.align(lastFrame_ + period_, rt_.nextDue());
@@ -246,19 +266,23 @@ void FrameLoop::show(double now) {
   const double began = ahead ? hooks_.clock() : now;
   if (rt_.render(renderer_)) {
     if (hooks_.drawn) hooks_.drawn();
+    const std::uint64_t pixels = renderer_.presentPixels();
     if (ahead) {
-      // The lead is the longest of the last draws, and a millisecond for the wake-up: a fade's
-      // frames at 2560 x 1440 take 6 to 9 ms, and still go out on their deadlines. A frame
-      // that takes nearly a whole period or more goes out late rather than early. Frames that
-      // all take less than kDirectMs have none: begun on its deadline, this one waits no more.
-      drawTimes_[static_cast<std::size_t>(drawn_++ % kDrawTimes)] = hooks_.clock() - began;
+      // The lead is the longest of the last draws and presents, and a millisecond for the
+      // wake-up: a fade's frames at 2560 x 1440 take 6 to 9 ms, and still go out on their
+      // deadlines. A frame that takes nearly a whole period or more goes out late rather than
+      // early. Frames that all take less than kDirectMs have none: begun on its deadline, this
+      // one waits no more.
+      const double sending = presents_.expect(pixels);
+      drawTimes_[static_cast<std::size_t>(drawn_++ % kDrawTimes)] = hooks_.clock() - began + sending;
       const double longest = *std::max_element(drawTimes_.begin(), drawTimes_.end());
       direct_ = longest < kDirectMs;
       lead_ = direct_ ? 0 : std::min(period_ - 1, longest + 1);
-      hooks_.waitUntil(now);
-      wentOut_ = hooks_.clock();
+      hooks_.waitUntil(now - sending);
+      wentOut_ = hooks_.clock() + sending;
     }
     renderer_.present();
+    presents_.took(pixels, renderer_.lastPresentMs());
     if (++presented_ == 1) {
       gamepad_.start();
       if (hooks_.started) hooks_.started();
@@ -268,6 +292,7 @@ void FrameLoop::show(double now) {
     // A picture first made inside a frame can make it late (a blast's pictures at a big window's
     // size take a few ms each): the ones the next steps bring are made now, while the loop waits.
     rt_.prepareAhead(renderer_);
+    if (hooks_.ahead) hooks_.ahead();
   } else if (!settled_ && now - lastDrawn_ >= kSettleMs) {
     renderer_.settle();
     settled_ = true;

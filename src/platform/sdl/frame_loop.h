@@ -66,6 +66,26 @@ class Visibility {
   bool minimised_ = false, hidden_ = false, background_ = false;
 };
 
+// How long presenting a frame takes, from what the last ones took: the display server copies
+// what it is sent, a whole window at 2560 x 1440 in 2 to 5 ms here, a frame's changed parts in
+// next to nothing. A frame is presented that much before its deadline so that it is out on it;
+// else a fade's first frame (all of the window, after frames of a few parts) is out
+// milliseconds late, and the first frame after the fade as much early.
+class PresentTimes {
+ public:
+  // Presents of fewer pixels than this tell little of the time a pixel takes (a round trip to
+  // the display server is most of it), and are expected to take none.
+  static constexpr std::uint64_t kLeast = 250'000;
+  void took(std::uint64_t pixels, double ms);
+  // The time (ms) to expect for `pixels`: at the median rate of the last big presents.
+  double expect(std::uint64_t pixels) const;
+
+ private:
+  static constexpr std::size_t kKept = 8;
+  std::array<double, kKept> msPerPixel_{};
+  std::size_t count_ = 0;
+};
+
 // Output pixels per design pixel of a window showing the stage stretched on both axes.
 struct Scale {
   double x, y;
@@ -97,6 +117,9 @@ class FrameLoop {
     std::function<void(double)> waitUntil;
     // The first frame is on the screen: what can wait for it starts now (the sound device).
     std::function<void()> started;
+    // After each frame presented, the renderer was asked for the pictures the next frames
+    // bring (rt::Runtime::prepareAhead): a check drawing each frame afresh asks its own too.
+    std::function<void()> ahead;
   };
 
   // `now` is the real time (ms) the loop starts at. The display's refresh rate (`hz`, 0 when
@@ -124,8 +147,10 @@ class FrameLoop {
   // anything animates, at the next delayed call otherwise, kNever when nothing is scheduled.
   double deadline() const;
   // When to start the frame due at deadline(): that early by as long as frames have lately
-  // taken to draw, where frames are presented on their deadlines.
-  double wakeAt() const { return deadline() - lead_; }
+  // taken to draw, where frames are presented on their deadlines. The frame after one from a
+  // still screen is begun as early as it may be: what the still screen took says nothing of
+  // what the run takes (a fade's first frames at 2560 x 1440 take ten times as long).
+  double wakeAt() const;
   // How much sooner than wakeAt() frame() may be called. A frame drawn ahead within a run of
   // frames is drawn for its deadline and then waits for it, so a loop may begin it up to this
   // early (the window's does, a margin for a frame longer than the last ones). Elsewhere (from
@@ -181,12 +206,14 @@ class FrameLoop {
   // The deadline of the last frame: when it began where it was not drawn ahead; when it went
   // out, where it came from a still screen or went out late among frames on time.
   double lastFrame_;
-  double lead_ = 0;        // how far ahead of its deadline a frame is begun
-  bool direct_ = false;    // frames are begun on their deadlines (kDirectMs)
-  double wentOut_ = 0;     // when the last frame drawn ahead was presented
-  bool lastLate_ = false;  // it went out later than its deadline
+  double lead_ = 0;          // how far ahead of its deadline a frame is begun
+  bool direct_ = false;      // frames are begun on their deadlines (kDirectMs)
+  double wentOut_ = 0;       // when the last frame drawn ahead was out (presented)
+  bool lastLate_ = false;    // it went out later than its deadline
+  bool firstOfRun_ = false;  // the last frame came from a still screen
   static constexpr int kDrawTimes = 16;
-  std::array<double, kDrawTimes> drawTimes_{};  // of the last frames drawn, ms
+  std::array<double, kDrawTimes> drawTimes_{};  // of the last frames drawn and presented, ms
+  PresentTimes presents_;
   int drawn_ = 0;
   double lastDrawn_;  // when a frame was last presented
   bool settled_ = true;

@@ -195,11 +195,25 @@ rt::Rect SdlRenderer::clipTo(const rt::Rect* area) {
   return reach;
 }
 
+std::uint64_t SdlRenderer::presentPixels() const {
+  if (afresh_) return 0;
+  std::uint64_t pixels = 0;
+  if (partialFrame_ && keeps_) {
+    for (const SDL_Rect& r : parts_)
+      pixels += static_cast<std::uint64_t>(r.w) * static_cast<std::uint64_t>(r.h);
+    return pixels;
+  }
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return static_cast<std::uint64_t>(std::max(w, 0)) * static_cast<std::uint64_t>(std::max(h, 0));
+}
+
 void SdlRenderer::present() {
   flushBlends();
   if (drawingLayer_ >= 0) endLayer();
   flushClear();
   frameCleared_ = false;
+  const Uint64 sending = SDL_GetPerformanceCounter();
   if (afresh_) {
     SDL_RenderFlush(renderer_);
   } else if (partialFrame_ && keeps_) {
@@ -212,9 +226,11 @@ void SdlRenderer::present() {
   } else {
     SDL_RenderPresent(renderer_);
   }
+  lastPresentMs_ = static_cast<double>(SDL_GetPerformanceCounter() - sending) * 1000.0 /
+                   static_cast<double>(SDL_GetPerformanceFrequency());
   parts_.clear();
-  // What was begun for this frame and not drawn in it (outside the parts drawn) is made now:
-  // nothing stays in the making from one frame to the next.
+  // What was begun for this frame (or after the last, comingImage) and not drawn in it
+  // (outside the parts drawn) is made now: nothing stays in the making past a frame.
   while (!coming_.empty()) {
     const ImageKey key = coming_.first();
     image(std::get<0>(key), std::get<1>(key), std::get<2>(key), std::get<3>(key));
@@ -498,11 +514,21 @@ bool SdlRenderer::imageOpaque(const std::string& name, const rt::Rect& dest) {
   if (!whole(r.x) || !whole(r.y) || !whole(r.x + r.w) || !whole(r.y + r.h)) return false;
   const int w = pixelSize(dest.w, sx_), h = pixelSize(dest.h, sy_);
   const CachedTexture* c = madeImage(name, w, h, true);
-  // A small picture not made yet is begun beside the frame's others: it hides nothing this frame.
-  if (!c && !bigPicture(w, h) && begin(name, w, h, true)) return false;
+  // A small picture not made yet is begun beside the frame's others: it hides nothing this
+  // frame. One begun before the frame (comingImage) is taken, as drawing it would.
+  if (!c && !bigPicture(w, h) && !coming_.beganAhead(name, w, h, true) && begin(name, w, h, true))
+    return false;
   if (!c) c = image(name, w, h);
   return c->texture && c->opaque && c->w == static_cast<int>(std::round(r.w)) &&
          c->h == static_cast<int>(std::round(r.h));
+}
+
+void SdlRenderer::comingImage(const std::string& name, const rt::Rect& dest) {
+  if (dest.w <= 0 || dest.h <= 0) return;
+  const int w = pixelSize(dest.w, sx_), h = pixelSize(dest.h, sy_);
+  // A big one is made aside or when drawn, once what the screens before drew has gone; begun
+  // now, both would be held at once.
+  if (!bigPicture(w, h) && !madeImage(name, w, h, true)) coming_.begin(name, w, h, true, 1, true);
 }
 
 void SdlRenderer::comingMesh(const std::string& name, double pixelW, double pixelH) {

@@ -57,6 +57,10 @@ class SdlRenderer final : public rt::Renderer {
   void clear(rt::Color color = {0, 0, 0, 255});
   // Shows the frame and drops cached textures that have not been drawn for a while.
   void present();
+  // The output pixels the next present() sends to the display (the parts drawn, or all), and
+  // how long (ms) the last one took to send them.
+  std::uint64_t presentPixels() const;
+  double lastPresentMs() const { return lastPresentMs_; }
   // Nothing has been drawn for a while: the big pictures the last frame shown did without go.
   void settle();
 
@@ -97,6 +101,7 @@ class SdlRenderer final : public rt::Renderer {
   bool makingAside() const { return aside_ != nullptr; }
   void carryOnAside();
   void comingMesh(const std::string& image, double pixelW, double pixelH) override;
+  void comingImage(const std::string& image, const rt::Rect& dest) override;
   void beginFrame() override { clear(); }
   // Told at the end of every frame's drawing too (null): what waits to be blended is done then.
   void frameArt(const rt::FrameArt* art) override {
@@ -227,6 +232,7 @@ class SdlRenderer final : public rt::Renderer {
   bool clipped_ = false;
   SDL_Rect clip_{0, 0, 0, 0};    // the part being drawn, in output pixels
   std::vector<SDL_Rect> parts_;  // the parts of this frame drawn in parts, in output pixels
+  double lastPresentMs_ = 0;     // how long the last present took to send its frame
   bool callClipped_ = false;     // within the part, a piece of one call (clipCall)
   bool callHidden_ = false;      // that piece shows nothing of the part
   SDL_Rect callClip_{0, 0, 0, 0};

@@ -275,7 +275,7 @@ bool SdlRenderer::begin(const std::string& name, int w, int h, bool trim) {
   return coming_.begin(name, w, h, trim);
 }
 
-bool ArtInMaking::begin(const std::string& name, int w, int h, bool trim, std::size_t bigAtOnce) {
+bool ArtInMaking::begin(const std::string& name, int w, int h, bool trim, std::size_t bigAtOnce, bool ahead) {
   // Up to four pictures in the making for each thread a big picture's bands would have: small
   // ones, held whole while they wait (a tile, a figure's pose), and one big one, its first bands.
   const int threads = rasterThreads();
@@ -293,6 +293,7 @@ bool ArtInMaking::begin(const std::string& name, int w, int h, bool trim, std::s
   if (!src || src->find("<svg") == std::string::npos) return false;
   auto c = std::make_unique<Coming>();
   c->svg = std::move(*src);
+  c->ahead = ahead;
   try {
     if (big) {
       const std::optional<SvgRoot> root = bandableRoot(c->svg);

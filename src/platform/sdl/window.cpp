@@ -313,6 +313,7 @@ int runWindow(rt::Runtime& rt, const rt::AssetLibrary& assets, const WindowConfi
   if (!cfg.checkFrames.empty()) {
     check.emplace(rt, sdlRenderer.get(), renderer, assets, cfg.checkFrames);
     hooks.drawn = [&check] { check->compare(); };
+    hooks.ahead = [&check] { check->ahead(); };
   }
   SDL_RendererInfo info{};
   if (!check && SDL_GetRendererInfo(sdlRenderer.get(), &info) == 0 &&
