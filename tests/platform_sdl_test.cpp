@@ -1152,53 +1152,6 @@ TEST_F(SdlDrawing, WithoutVsyncFramesAreDrawnAheadAndPresentedOnTheirDeadlines) 
     }
 }
 
-TEST_F(SdlDrawing, AFadeFromAStillScreenIsOnTimeFromItsSecondFrame) {
-  // A tap on a still screen starts a fade: its first frame, shown at once, draws little (the
-  // new screen is at alpha 0), the ones after it all of the window (here 13 ms each). What the
-  // still screen took to draw says nothing of them: the second frame is begun as early as it
-  // may be, and goes out a period after the first.
-  DummyWindow w;
-  if (!w.renderer) GTEST_SKIP() << "no dummy window: " << SDL_GetError();
-  OneSprite scene(lib(), *root_);
-  rt::Runtime& runtime = scene.runtime;
-  const std::shared_ptr<rt::Bitmap>& sprite = scene.sprite;
-  platform::SdlRenderer renderer(w.renderer, lib());
-  double t = 1000, drawTime = 2;
-  std::vector<double> presented;
-  platform::FrameLoop::Hooks hooks;
-  hooks.clock = [&] { return t; };
-  hooks.drawn = [&] { t += drawTime; };
-  hooks.waitUntil = [&](double until) {
-    t = std::max(t, until);
-    presented.push_back(t);
-  };
-  platform::FrameLoop loop(runtime, w.window, w.renderer, renderer, t, 60, std::move(hooks));
-  const rt::Runtime::FrameId moving = runtime.onEnterFrame(sprite, [&] { sprite->x += 1; });
-  for (int i = 0; i < 20; ++i) {  // the screen's frames before it stood still, 2 ms each
-    t = std::max(t, loop.wakeAt());
-    loop.frame(t);
-  }
-  runtime.stopEnterFrame(moving);
-  scene.root->removeChild(sprite.get());
-  auto fading = std::make_shared<rt::Bitmap>(runtime, "dot", 20, 20);
-  scene.root->addChild(fading);
-  fading->alpha = 0;
-  t += 2000;
-  runtime.tween(fading, 3, {{rt::TweenProp::Alpha, 1}});
-  loop.touched(t);
-  const std::size_t first = presented.size();
-  drawTime = 0.5;
-  loop.frame(t);
-  drawTime = 13;
-  for (int i = 0; i < 6; ++i) {
-    t = std::max(t, loop.wakeAt());
-    loop.frame(t);
-  }
-  ASSERT_EQ(presented.size(), first + 7);
-  for (std::size_t i = first + 1; i < presented.size(); ++i)
-    EXPECT_NEAR(presented[i] - presented[i - 1], 1000.0 / 60, 1.0) << "frame " << i - first << " of the fade";
-}
-
 TEST(SdlPresentTimes, AFrameIsExpectedToTakeWhatTheLastBigPresentsTookAPixel) {
   platform::PresentTimes times;
   const std::uint64_t whole = 2560 * 1440, small = platform::PresentTimes::kLeast - 1;
@@ -1214,26 +1167,29 @@ TEST(SdlPresentTimes, AFrameIsExpectedToTakeWhatTheLastBigPresentsTookAPixel) {
   EXPECT_DOUBLE_EQ(times.expect(whole), 1.0) << "only the last ones count";
 }
 
-TEST_F(SdlDrawing, AfterAFrameThatWentOutLateTheNextComesAPeriodAfterIt) {
+TEST_F(SdlDrawing, AfterAFrameThatWentOutLateOrAStillScreenTheNextComesAPeriodAfterIt) {
   // A screen's first frame makes its pictures (tens of ms at a big window's size). The frame
   // after it must not follow at once, a few ms later, but a period after it went out: from a
   // still screen, and among frames on time. Frames all late keep the game's clock with the
-  // wall's instead (no slow motion).
+  // wall's instead (no slow motion). A tap on a still screen that starts a fade: its first
+  // frame draws little (the new screen at alpha 0), the ones after it all of the window; what
+  // the still screen took to draw says nothing of them, and the second frame is on time too.
   DummyWindow w;
   if (!w.renderer) GTEST_SKIP() << "no dummy window: " << SDL_GetError();
   struct Case {
     const char* label;
     bool fromStill;
-    double slow, rest;  // ms to draw the slow frame, and every other
+    double before, first, rest;  // ms to draw the frames before, the first after them, the rest
   };
-  for (const Case& c : {Case{"from a still screen", true, 40, 3}, Case{"among frames on time", false, 40, 3},
-                        Case{"every frame late", false, 25, 25}}) {
+  for (const Case& c :
+       {Case{"from a still screen", true, 3, 40, 3}, Case{"among frames on time", false, 3, 40, 3},
+        Case{"every frame late", false, 25, 25, 25}, Case{"a fade from a still screen", true, 2, 0.5, 13}}) {
     SCOPED_TRACE(c.label);
     OneSprite scene(lib(), *root_);
     rt::Runtime& runtime = scene.runtime;
     const std::shared_ptr<rt::Bitmap>& sprite = scene.sprite;
     platform::SdlRenderer renderer(w.renderer, lib());
-    double t = 1000, drawTime = c.rest;
+    double t = 1000, drawTime = c.before;
     std::vector<double> presented;
     platform::FrameLoop::Hooks hooks;
     hooks.clock = [&] { return t; };
@@ -1257,20 +1213,20 @@ TEST_F(SdlDrawing, AfterAFrameThatWentOutLateTheNextComesAPeriodAfterIt) {
       move();
       for (int i = 0; i < 20; ++i) next();
     }
-    const std::size_t slowAt = presented.size();
+    const std::size_t firstAt = presented.size();
     const double wallBefore = t;
     const rt::Ms gameBefore = runtime.now();
-    drawTime = c.slow;
+    drawTime = c.first;
     next();
     drawTime = c.rest;
     for (int i = 0; i < 20; ++i) next();
-    ASSERT_EQ(presented.size(), slowAt + 21);
-    if (c.slow == c.rest) {
+    ASSERT_EQ(presented.size(), firstAt + 21);
+    if (c.first == c.rest) {
       EXPECT_NEAR(static_cast<double>(runtime.now() - gameBefore), t - wallBefore, 30);
       continue;
     }
-    for (std::size_t i = slowAt + 1; i < presented.size(); ++i)
-      EXPECT_NEAR(presented[i] - presented[i - 1], 1000.0 / 60, 1.0) << "frame " << i - slowAt << " after";
+    for (std::size_t i = firstAt + 1; i < presented.size(); ++i)
+      EXPECT_NEAR(presented[i] - presented[i - 1], 1000.0 / 60, 1.0) << "frame " << i - firstAt << " after";
   }
 }
 
