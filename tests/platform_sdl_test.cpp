@@ -551,6 +551,34 @@ TEST_F(SdlDrawing, ArtIsOpaqueOnlyWhereItCoversWholePixels) {
   EXPECT_EQ(canvas.stats().imageRasterisations, 5u);
 }
 
+TEST_F(SdlDrawing, WhatCodeMayBringOnIsBegunBesideTheFramesOnlyWhereItAddsToNoPeak) {
+  // 800 x 800: a picture of 40,000 pixels or more is a screen's.
+  platform::Canvas canvas(lib(), 800, 800);
+  rt::Renderer& r = canvas.renderer();
+  const bool threads = platform::rasterThreads() > 1;  // else made when drawn, as before
+  auto frame = [&](double fade = 1) {
+    canvas.clear();
+    if (fade < 1) r.drawImage("red", {0, 0, 400, 400}, fade);
+    canvas.endFrame();
+  };
+  frame();
+  EXPECT_EQ(r.likelyImage("red", {0, 0, 100, 100}), threads);
+  EXPECT_FALSE(r.likelyImage("red", {0, 0, 100, 100})) << "in the making";
+  EXPECT_EQ(r.likelyImage("red", {0, 0, 190, 190}), threads) << "a blast's, made in bands";
+  EXPECT_FALSE(r.likelyImage("red", {0, 0, 300, 300})) << "a screen's";
+  EXPECT_FALSE(r.likelyImage("red", {0, 0, 60, 60})) << "made in no time when drawn";
+  frame();  // nothing stays in the making past a frame
+  EXPECT_EQ(canvas.stats().imageRasterisations, threads ? 2u : 0u);
+  EXPECT_FALSE(r.likelyImage("red", {0, 0, 100, 100})) << "made";
+  // Not while a screen fades over another, nor while the screens before are still held.
+  frame(0.5);
+  EXPECT_FALSE(r.likelyImage("red", {0, 0, 120, 120})) << "fading";
+  frame();
+  EXPECT_FALSE(r.likelyImage("red", {0, 0, 120, 120})) << "the faded screen still held";
+  for (int i = 0; i < 10; ++i) frame();
+  EXPECT_EQ(r.likelyImage("red", {0, 0, 120, 120}), threads) << "once it has gone";
+}
+
 // The picture the loader makes of `art` whole, at `w` pixels wide.
 platform::SurfacePtr wholeRaster(const fs::path& art, int w) {
   SDL_RWops* rw = SDL_RWFromFile(art.c_str(), "rb");

@@ -105,6 +105,13 @@ class Recorder final : public rt::Renderer {
                      std::to_string(static_cast<int>(d.y)) + " " + std::to_string(static_cast<int>(d.w)) +
                      "x" + std::to_string(static_cast<int>(d.h)));
   }
+  std::vector<std::string> likely;  // "NAME x,y wxh": art code may bring on, begun when asked
+  bool likelyImage(const std::string& image, const rt::Rect& d) override {
+    likely.push_back(image + " " + std::to_string(static_cast<int>(d.x)) + "," +
+                     std::to_string(static_cast<int>(d.y)) + " " + std::to_string(static_cast<int>(d.w)) +
+                     "x" + std::to_string(static_cast<int>(d.h)));
+    return true;
+  }
   std::vector<std::string> aside;  // art asked to be made aside, and what it takes on
   std::set<std::string> takesAside;
   bool makeAside(const std::string& image, const rt::Rect&) override {
@@ -728,6 +735,52 @@ TEST_F(Drawing, WhatATweenFadesInFromNothingHasItsPicturesBegunBetweenFrames) {
     EXPECT_EQ(out.coming, c.coming);
     root->removeChild(group.get());
   }
+}
+
+TEST_F(Drawing, WhatCodeMayBringOnAtAnyStepHasItsPicturesBegunAFewBetweenFrames) {
+  // A figure that turns at a key shows its new direction's first picture in that step's frame;
+  // so does a bomb laid, a blast. "turner" shows a dot of 10, 20, 30 and 40 at its four labels.
+  auto clip = std::make_shared<rt::Clip>(rt, "turner");
+  clip->x = 100;
+  clip->y = 40;
+  clip->scaleX = clip->scaleY = 2;
+  clip->gotoAndStop("up");
+  root->addChild(clip);
+  auto bomb = std::make_shared<rt::DisplayObject>(rt);  // laid later, in no tree until then
+  bomb->addChild(std::make_shared<rt::Bitmap>(rt, "bomb", 50, 50));
+  bomb->x = 300;
+  auto board = std::make_shared<rt::DisplayObject>(rt);
+  board->y = 10;
+  root->addChild(board);
+  rt.keepLikelyAs(bomb, board);
+  auto ahead = [&](std::set<std::string> lacking) {
+    out.lacking = std::move(lacking);
+    out.likely.clear();
+    out.aside.clear();
+    rt.prepareAhead(out);
+    EXPECT_EQ(out.aside, Calls{}) << "small pictures are not made aside";
+    return out.likely;
+  };
+  // Labels in the order of their names, what the clip shows now left out; two at a time.
+  out.kept.clear();
+  EXPECT_EQ(ahead({"dot", "bomb"}), (Calls{"dot 100,40 80x80", "dot 100,40 20x20"}));
+  EXPECT_EQ(ahead({"bomb"}), Calls{"bomb 300,10 50x50"}) << "as a child of where it will stand";
+  EXPECT_EQ(ahead({}), Calls{}) << "all held: they are only kept";
+  EXPECT_EQ(std::count(out.kept.begin(), out.kept.end(), "dot"), 9) << "three labels, three times";
+  // A still screen (a level waiting for its first tap) shows no frame beside which to begin
+  // them: its spare time begins them.
+  out.lacking = {"bomb"};
+  out.likely.clear();
+  rt.makeReady(out);
+  EXPECT_EQ(out.likely, Calls{"bomb 300,10 50x50"});
+  clip->visible = false;
+  root->removeChild(board.get());
+  EXPECT_EQ(ahead({"dot", "bomb"}), Calls{}) << "hidden, and standing on nothing on the stage";
+  clip->visible = true;
+  root->removeChild(clip.get());
+  EXPECT_EQ(ahead({"dot"}), Calls{}) << "off the stage";
+  clip.reset();  // and gone: the runtime holds nothing of it
+  EXPECT_EQ(ahead({"dot"}), Calls{});
 }
 
 struct Redraw : Drawing {

@@ -173,6 +173,23 @@ void LevelController::init() {
   level = *row.layout;
   BuildMap();
   createCountDown();
+  likelyArt_ = std::make_shared<rt::DisplayObject>(runtime());
+  auto open = std::make_shared<rt::Clip>(runtime(), "doors");
+  open->gotoAndStop(2);
+  for (auto clip :
+       {std::make_shared<rt::Clip>(runtime(), "bomb"), std::make_shared<rt::Clip>(runtime(), "poof"), open})
+    likelyArt_->addChild(clip);
+  const auto self = shared_from_this();
+  runtime().keepLikelyAs(likelyArt_, self);
+  for (const auto& o : comingIntoPlay()) runtime().keepLikelyAs(o, self);
+}
+
+std::vector<std::shared_ptr<rt::DisplayObject>> LevelController::comingIntoPlay() const {
+  std::vector<std::shared_ptr<rt::DisplayObject>> all{_playerA, _touchController};
+  for (const auto& [walker, on] :
+       {std::pair{_enemyA, row.walkerA}, {_enemyB, row.walkerB}, {_enemyC, row.walkerC}})
+    if (on) all.push_back(walker);
+  return all;
 }
 
 void LevelController::BuildMap() {
@@ -337,6 +354,7 @@ void LevelController::startPlay() {
     auto lc = std::static_pointer_cast<LevelController>(self.lock());
     if (!lc) return;
     lc->removeChild(lc->_medievalBanner.get());
+    for (const auto& o : lc->comingIntoPlay()) lc->runtime().keepReady(o, false);  // in play now
     lc->addChild(lc->_playerA);
     if (lc->row.walkerA) lc->addChild(lc->_enemyA);
     if (lc->row.walkerB) lc->addChild(lc->_enemyB);

@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "level/level_state.h"
 #include "level/level_table.h"
@@ -96,6 +97,12 @@ class LevelController : public rt::DisplayObject, public LevelState {
   // The countdown box in its warning look for the last seconds, or its plain one.
   void warnTime(bool on);
   std::shared_ptr<rt::Clip> endingCard_;  // made with the level, shown when it ends
+  // What a step may bring on unforeseen, in no tree: a bomb laid, its blast, the door opened.
+  // Its pictures are made beside the frames (rt::Runtime::keepLikelyAs).
+  std::shared_ptr<rt::DisplayObject> likelyArt_;
+  // What comes on as the banner has slid away, kept likely until then: the figure, the walkers
+  // of this level, the pad.
+  std::vector<std::shared_ptr<rt::DisplayObject>> comingIntoPlay() const;
   rt::TapListener startPlay_;
   rt::TapListener returnSelectLevel_;
   bool leftByBack_ = false;

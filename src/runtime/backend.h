@@ -72,6 +72,10 @@ class Renderer {
   // `image` will be drawn to fill `dest` in a frame soon (what fades in from nothing): a
   // renderer may begin making its picture now, beside the frames, without waiting for it.
   virtual void comingImage(const std::string& /*image*/, const Rect& /*dest*/) {}
+  // `image` may be drawn to fill `dest` from any step on, unforeseen (a figure turning at a
+  // key): a renderer may make it beside the frames where that adds nothing to its peak of
+  // memory, and keeps it while it is asked for. True when it began making it now.
+  virtual bool likelyImage(const std::string& /*image*/, const Rect& /*dest*/) { return false; }
   // Triangles of `image` (indices into vertices, three per triangle). The art is rasterised
   // at `pixelW` x `pixelH` design pixels before mapping.
   virtual void drawMesh(const std::string& image, double pixelW, double pixelH,

@@ -59,6 +59,7 @@ Clip::Clip(Runtime& runtime, const std::string& cls)
 
 Clip::~Clip() {
   if (inPlaying_ || leftPending_) rt_.forgetClip(this);
+  if (inLabelled_) rt_.clipWithLabels(this, false);
 }
 
 int Clip::frameOfLabel(std::string_view label) const {
@@ -97,11 +98,18 @@ void Clip::advanceTimeline() {
 
 void Clip::prepareNextFrame(Renderer& renderer) const {
   if (!playing_ || def_->frames <= 1) return;
-  const int next = frame_ >= def_->frames ? 1 : frame_ + 1;
+  prepareFrame(renderer, frame_ >= def_->frames ? 1 : frame_ + 1);
+}
+
+void Clip::prepareLabels(Renderer& renderer) const {
+  for (const auto& [label, frame] : def_->labels) prepareFrame(renderer, frame);
+}
+
+void Clip::prepareFrame(Renderer& renderer, int frame) const {
   std::optional<Transform> here;  // asked for only when something comes on
   for (const auto& tc : timeline_) {
     const DisplayObject& o = *tc.object;
-    if (next < tc.from || next > tc.to || o.parent() == this || !o.visible || o.alpha <= 0) continue;
+    if (frame < tc.from || frame > tc.to || o.parent() == this || !o.visible || o.alpha <= 0) continue;
     if (!here) here = globalTransform();
     o.prepare(renderer, here->then(o.x, o.y, o.scaleX, o.scaleY));
   }
@@ -146,6 +154,7 @@ void Clip::syncTimelineChildren() {
 }
 
 void Clip::onStageChanged(bool nowOnStage) {
+  if (!def_->labels.empty()) rt_.clipWithLabels(this, nowOnStage);
   if (!nowOnStage) {
     rt_.clipLeftStage(this);
     return;

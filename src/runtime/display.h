@@ -246,6 +246,8 @@ class Clip : public DisplayObject {
   void advanceTimeline();
   // Asks `renderer` to make ahead the pictures that the next timeline step brings on.
   void prepareNextFrame(Renderer& renderer) const;
+  // The same for the frames of its labels, where its code may send it at any step.
+  void prepareLabels(Renderer& renderer) const;
   // Virtual time (ms) at which the next timeline step is due.
   long long nextStepAt = 0;
 
@@ -255,6 +257,7 @@ class Clip : public DisplayObject {
  private:
   friend class Runtime;
   void enterFrame(int frame);
+  void prepareFrame(Renderer& renderer, int frame) const;
   void syncTimelineChildren();
   struct TimelineChild {
     std::shared_ptr<DisplayObject> object;
@@ -272,6 +275,7 @@ class Clip : public DisplayObject {
   std::uint64_t listedSeq_ = 0;
   bool inPlaying_ = false;
   bool leftPending_ = false;
+  bool inLabelled_ = false;  // in the runtime's list of clips with labels on the screen
 };
 
 // Builds the display object of one child definition (used by clips and containers).

@@ -41,8 +41,10 @@ Runtime::~Runtime() {
   // Clips may outlive the runtime: none of them refers to its lists any more.
   for (Clip* c : playingClips_) c->inPlaying_ = false;
   for (Clip* c : leftClips_) c->leftPending_ = false;
+  for (Clip* c : labelledClips_) c->inLabelled_ = false;
   playingClips_.clear();
   leftClips_.clear();
+  labelledClips_.clear();
   // Drop scheduled work before the objects it refers to.
   queue_.clear();
   frameCallbacks_.clear();
@@ -108,6 +110,15 @@ void Runtime::forgetClip(Clip* clip) {
   clip->leftPending_ = false;
 }
 
+void Runtime::clipWithLabels(Clip* clip, bool onStage) {
+  if (onStage == clip->inLabelled_) return;
+  clip->inLabelled_ = onStage;
+  if (onStage)
+    labelledClips_.push_back(clip);
+  else
+    std::erase(labelledClips_, clip);
+}
+
 void Runtime::stepClips() {
   // Each playing clip listed before this frame, in list order, even as steps start, stop, add or
   // destroy clips: after each one the next is looked up again.
@@ -141,7 +152,9 @@ namespace {
 // begin each beside the frames (Begin).
 class Readying final : public Renderer {
  public:
-  enum class Mode { Aside, Make, Begin };
+  enum class Mode { Aside, Make, Begin, Likely };
+  // Pictures begun a time in Likely mode: each must be done by the next frame's present.
+  static constexpr int kLikelyAtOnce = 2;
   Readying(Renderer& target, Mode mode) : target_(target), mode_(mode) {}
   bool made() const { return done_; }
 
@@ -149,6 +162,10 @@ class Readying final : public Renderer {
     if (target_.keepImage(image, dest) || done_) return;
     if (mode_ == Mode::Begin) {
       target_.comingImage(image, dest);
+      return;
+    }
+    if (mode_ == Mode::Likely) {
+      done_ = target_.likelyImage(image, dest) && ++begun_ >= kLikelyAtOnce;
       return;
     }
     if (mode_ == Mode::Aside) {
@@ -168,11 +185,13 @@ class Readying final : public Renderer {
   Renderer& target_;
   const Mode mode_;
   bool done_ = false;
+  int begun_ = 0;
 };
 
 template <class Entries>
-void walkReady(const Entries& ready, Renderer& renderer) {
+void walkReady(const Entries& ready, Renderer& renderer, bool likely = false) {
   for (const auto& e : ready) {
+    if (e.likely != likely) continue;
     const auto o = e.object.lock();
     if (!o) continue;
     if (!e.standIn) {
@@ -200,6 +219,10 @@ void Runtime::prepareAhead(Renderer& renderer) const {
         break;
       }
   }
+  Readying likely(renderer, Readying::Mode::Likely);
+  for (const Clip* clip : labelledClips_)
+    if (clip->reallyVisible()) clip->prepareLabels(likely);
+  walkReady(ready_, likely, true);
 }
 
 void Runtime::keepReady(const std::shared_ptr<const DisplayObject>& o, bool ready) {
@@ -216,10 +239,21 @@ void Runtime::keepReadyAs(const std::shared_ptr<const DisplayObject>& o,
   if (o && under) ready_.push_back({o, under, true});
 }
 
+void Runtime::keepLikelyAs(const std::shared_ptr<const DisplayObject>& o,
+                           const std::shared_ptr<const DisplayObject>& under) {
+  keepReady(o, false);
+  if (o && under) ready_.push_back({o, under, true, true});
+}
+
 bool Runtime::makeReady(Renderer& renderer) const {
   Readying make(renderer, Readying::Mode::Make);
   walkReady(ready_, make);
-  return make.made();
+  if (make.made()) return true;
+  // Then what code may bring on: a level waiting for its first tap shows no frame beside which
+  // to begin any.
+  Readying likely(renderer, Readying::Mode::Likely);
+  walkReady(ready_, likely, true);
+  return likely.made();
 }
 
 void Runtime::runFrame() {

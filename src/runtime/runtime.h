@@ -158,6 +158,9 @@ class Runtime {
   // those not made yet the renderer may make aside (Renderer::makeAside). What a tween is
   // fading in from nothing (a level just built) the renderer may begin making
   // (Renderer::comingImage): the fade's next frame, its first to show it, would make it all.
+  // The pictures at the labels of the clips on the screen, where their code may send them at
+  // any step (a figure turning at a key, a walker at a crossing), it may make beside the frames
+  // (Renderer::likelyImage), a few at a time.
   void prepareAhead(Renderer& renderer) const;
   // A screen that will come in with a fade (or a backdrop that one will show through) has the
   // pictures of its subtree made while the screen is still and kept while `o` stays in the
@@ -169,7 +172,14 @@ class Runtime {
   // stands on the stage. Dropped with keepReady(o, false).
   void keepReadyAs(const std::shared_ptr<const DisplayObject>& o,
                    const std::shared_ptr<const DisplayObject>& under);
+  // What code may bring on at any step, in no tree until then (a bomb laid at a key, its
+  // blast): its pictures, as a child of `under` would draw them, are made beside the frames
+  // as the labels' are, while both are held and `under` stands on the stage. Dropped with
+  // keepReady(o, false).
+  void keepLikelyAs(const std::shared_ptr<const DisplayObject>& o,
+                    const std::shared_ptr<const DisplayObject>& under);
   // Makes one picture of those kept ready that `renderer` lacks; false when it lacks none.
+  // Then begins a few of those code may bring on (keepLikelyAs); false when none is left.
   bool makeReady(Renderer& renderer) const;
   // The whole frame, whatever the renderer showed before, and without touching what render()
   // remembers of its renderer: for screenshots and for checking what a window shows.
@@ -223,6 +233,8 @@ class Runtime {
   void clipLeftStage(Clip* clip);
   void forgetClip(Clip* clip);
   void unlistClip(Clip* clip);
+  // A clip with labels on the screen or off it, or destroyed (onStage false).
+  void clipWithLabels(Clip* clip, bool onStage);
   void stepClips();
   static double& prop(DisplayObject& o, TweenProp p);
 
@@ -248,9 +260,12 @@ class Runtime {
     std::weak_ptr<const DisplayObject> object;
     std::weak_ptr<const DisplayObject> under;  // a stand-in's (keepReadyAs)
     bool standIn = false;
+    bool likely = false;  // keepLikelyAs's
   };
   std::vector<Ready> ready_;  // keepReady's, in the order asked
   std::vector<Clip*> leftClips_;
+  // Clips on the screen whose code may send them to a label at any step (a figure turning).
+  std::vector<Clip*> labelledClips_;
   // Plans each frame's drawing (draw_planner.h); kept to reuse its storage.
   std::unique_ptr<DrawPlanner> layers_;
   std::unique_ptr<DrawPlanner> wholeLayers_;  // renderWhole()'s, so that it forgets nothing of render()'s

@@ -531,6 +531,19 @@ void SdlRenderer::comingImage(const std::string& name, const rt::Rect& dest) {
   if (!bigPicture(w, h) && !madeImage(name, w, h, true)) coming_.begin(name, w, h, true, 1, true);
 }
 
+bool SdlRenderer::likelyImage(const std::string& name, const rt::Rect& dest) {
+  if (dest.w <= 0 || dest.h <= 0 || afresh_ || faded_) return false;
+  const int w = pixelSize(dest.w, sx_), h = pixelSize(dest.h, sy_);
+  // A blast's picture at 2560 x 1440 is made in bands, as any big one; a screen's is not. One
+  // made in a fraction of a millisecond (a figure's pose at 800 x 500) would only add memory.
+  const std::uint64_t big = bigPixelsIn(shownW_, shownH_);
+  const std::uint64_t pixels = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
+  if (pixels < kLikelyLeast || pixels >= big || madeImage(name, w, h, true) ||
+      coming_.beganAhead(name, w, h, true) || images_.holdsBigUnusedBefore(frame_, big))
+    return false;
+  return coming_.begin(name, w, h, true, 1, true);
+}
+
 void SdlRenderer::comingMesh(const std::string& name, double pixelW, double pixelH) {
   const int w = pixelSize(pixelW, sx_), h = pixelSize(pixelH, sy_);
   if (!madeImage(name, w, h, false)) begin(name, w, h, false);

@@ -102,6 +102,11 @@ class SdlRenderer final : public rt::Renderer {
   void carryOnAside();
   void comingMesh(const std::string& image, double pixelW, double pixelH) override;
   void comingImage(const std::string& image, const rt::Rect& dest) override;
+  // Begun on threads, as comingImage's are, only where the frames' own pictures are all there
+  // is: none while a screen fades over another or the screens before are still held, nor one
+  // of fewer than kLikelyLeast pixels, which the frame that shows it makes in no time.
+  bool likelyImage(const std::string& image, const rt::Rect& dest) override;
+  static constexpr std::uint64_t kLikelyLeast = 8 * 1024;
   void beginFrame() override { clear(); }
   // Told at the end of every frame's drawing too (null): what waits to be blended is done then.
   void frameArt(const rt::FrameArt* art) override {
