@@ -210,15 +210,23 @@ void Runtime::prepareAhead(Renderer& renderer) const {
   Readying keep(renderer, Readying::Mode::Aside);
   walkReady(ready_, keep);
   Readying begin(renderer, Readying::Mode::Begin);
+  bool fading = false;
   for (const Tween& tw : tweens_) {
     const DisplayObject* o = tw.done || tw.target.expired() ? nullptr : tw.object;
-    if (!o || o->alpha > 0 || !o->onStage() || !o->reallyVisible()) continue;
+    if (!o || !o->onStage()) continue;
+    const bool alpha = std::any_of(tw.props.begin(), tw.props.begin() + static_cast<std::ptrdiff_t>(tw.count),
+                                   [](TweenProp p) { return p == TweenProp::Alpha; });
+    fading = fading || alpha;
+    if (!alpha || o->alpha > 0 || !o->reallyVisible()) continue;
     for (std::size_t i = 0; i < tw.count; ++i)
       if (tw.props[i] == TweenProp::Alpha && tw.to[i] > 0) {
         o->prepare(begin, o->globalTransform());
         break;
       }
   }
+  // Nothing likely is begun while anything fades: a screen's fade is the program's peak of
+  // memory, and its first frame (the one after a tap on the level select) is yet to draw.
+  if (fading) return;
   Readying likely(renderer, Readying::Mode::Likely);
   for (const Clip* clip : labelledClips_)
     if (clip->reallyVisible()) clip->prepareLabels(likely);
