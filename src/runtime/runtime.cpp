@@ -153,7 +153,7 @@ namespace {
 class Readying final : public Renderer {
  public:
   enum class Mode { Aside, Make, Begin, Likely };
-  // Pictures begun a time in Likely mode: each must be done by the next frame's present.
+  // Pictures begun at a time in Likely mode: each must be done by the next frame's present.
   static constexpr int kLikelyAtOnce = 2;
   Readying(Renderer& target, Mode mode) : target_(target), mode_(mode) {}
   bool made() const { return done_; }
