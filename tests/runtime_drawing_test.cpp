@@ -91,25 +91,22 @@ class Recorder final : public rt::Renderer {
     return opaqueArt && image.rfind("opaque", 0) == 0;
   }
   bool keepsPicture() const override { return keeps; }
-  std::vector<std::string> prepared;  // "NAME x,y wxh": art asked to be made ahead
+  // "NAME x,y wxh": art and where it is to be drawn, as the lists below write it down.
+  static std::string at(const std::string& image, const rt::Rect& d) {
+    return image + " " + std::to_string(static_cast<int>(d.x)) + "," + std::to_string(static_cast<int>(d.y)) +
+           " " + std::to_string(static_cast<int>(d.w)) + "x" + std::to_string(static_cast<int>(d.h));
+  }
+  std::vector<std::string> prepared;  // art asked to be made ahead
   std::set<std::string> lacking;      // art it holds no picture of, until asked to make it
   void prepareImage(const std::string& image, const rt::Rect& d) override {
     lacking.erase(image);
-    prepared.push_back(image + " " + std::to_string(static_cast<int>(d.x)) + "," +
-                       std::to_string(static_cast<int>(d.y)) + " " + std::to_string(static_cast<int>(d.w)) +
-                       "x" + std::to_string(static_cast<int>(d.h)));
+    prepared.push_back(at(image, d));
   }
-  std::vector<std::string> coming;  // "NAME x,y wxh": art it may begin making beside the frames
-  void comingImage(const std::string& image, const rt::Rect& d) override {
-    coming.push_back(image + " " + std::to_string(static_cast<int>(d.x)) + "," +
-                     std::to_string(static_cast<int>(d.y)) + " " + std::to_string(static_cast<int>(d.w)) +
-                     "x" + std::to_string(static_cast<int>(d.h)));
-  }
-  std::vector<std::string> likely;  // "NAME x,y wxh": art code may bring on, begun when asked
+  std::vector<std::string> coming;  // art it may begin making beside the frames
+  void comingImage(const std::string& image, const rt::Rect& d) override { coming.push_back(at(image, d)); }
+  std::vector<std::string> likely;  // art code may bring on, begun when asked
   bool likelyImage(const std::string& image, const rt::Rect& d) override {
-    likely.push_back(image + " " + std::to_string(static_cast<int>(d.x)) + "," +
-                     std::to_string(static_cast<int>(d.y)) + " " + std::to_string(static_cast<int>(d.w)) +
-                     "x" + std::to_string(static_cast<int>(d.h)));
+    likely.push_back(at(image, d));
     return true;
   }
   std::vector<std::string> aside;  // art asked to be made aside, and what it takes on
