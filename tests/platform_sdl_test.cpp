@@ -866,10 +866,11 @@ TEST_F(SdlDrawing, OnASoftwareWindowAFadingPictureBlendsAsSdlWouldAndOnlyWithinI
 
 TEST_F(SdlDrawing, OnASoftwareWindowTranslucentArtBlendsAsSdlWould) {
   // Blended into a window's pixels by the renderer itself, each pixel is what SDL draws on a
-  // canvas in memory to within two steps (three where a soft edge lies over a picture): a figure with soft
+  // canvas in memory to within two steps (three where a soft edge lies over a picture, four under
+  // two screens' pictures): a figure with soft
   // edges and transparent margins, faded or not; and a fading board, its tiles blended together (on threads,
   // in the bigger window), a figure across four of them and a tile over the figure, each over what was drawn
-  // before it.
+  // before it; and the same between two whole screens' pictures, done with the board a few rows at a time.
   struct Case {
     const char* what;
     int scale;
@@ -880,15 +881,18 @@ TEST_F(SdlDrawing, OnASoftwareWindowTranslucentArtBlendsAsSdlWould) {
       r.drawImage("dot", {13, 7, 100, 100}, k.alpha);
       return;
     }
+    const bool screens = std::string(k.what) == "screens";
+    if (screens) r.drawImage("dot", {0, 0, 400, 250}, 1.0);  // a screen's picture the board fades in over
     for (int y = 0; y < 5; ++y)
       for (int x = 0; x < 8; ++x) r.drawImage("scene", {x * 50.0, y * 50.0, 50, 50}, k.alpha);
+    if (screens) r.drawImage("dot", {20, 10, 360, 225}, 0.5);  // and one fading out over it
     r.drawImage("dot", {75, 75, 50, 50}, k.alpha);
     r.drawImage("red", {90, 90, 50, 50}, k.alpha);
     r.drawImage("scene", {300, 150, 50, 50}, k.alpha);  // over a tile of its own
   };
   const rt::Color ground{40, 200, 90, 255};
   for (const Case& k : {Case{"dot", 1, 1.0}, Case{"dot", 1, 0.6}, Case{"dot", 1, 0.2}, Case{"board", 1, 0.6},
-                        Case{"board", 3, 0.6}, Case{"board", 3, 1.0}}) {
+                        Case{"board", 3, 0.6}, Case{"board", 3, 1.0}, Case{"screens", 3, 0.6}}) {
     SCOPED_TRACE(std::string(k.what) + " x" + std::to_string(k.scale) + " alpha " + std::to_string(k.alpha));
     const int W = 400 * k.scale, H = 250 * k.scale;
     DummyWindow w(W, H);
@@ -897,9 +901,13 @@ TEST_F(SdlDrawing, OnASoftwareWindowTranslucentArtBlendsAsSdlWould) {
     {
       platform::SdlRenderer shown(w.renderer, lib());
       shown.setScale(k.scale, k.scale);
-      shown.clear(ground);
-      draw(shown, k);
-      shown.present();
+      // The second frame is the one looked at: the first makes the pictures, and each one made
+      // has what waits blended first.
+      for (int frame = 0; frame < 2; ++frame) {
+        shown.clear(ground);
+        draw(shown, k);
+        shown.present();
+      }
       ASSERT_EQ(SDL_RenderReadPixels(w.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), W * 4), 0);
     }
     platform::Canvas canvas(lib(), W, H);
@@ -918,7 +926,7 @@ TEST_F(SdlDrawing, OnASoftwareWindowTranslucentArtBlendsAsSdlWould) {
                           std::abs(static_cast<int>(p & 0xff) - c.b)});
       }
     EXPECT_GT(touched, 1000) << "nothing was drawn";
-    EXPECT_LE(worst, std::string(k.what) == "dot" ? 2 : 3);
+    EXPECT_LE(worst, std::string(k.what) == "dot" ? 2 : std::string(k.what) == "board" ? 3 : 4);
   }
 }
 

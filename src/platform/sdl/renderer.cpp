@@ -353,12 +353,18 @@ void SdlRenderer::flushBlends() {
     if (blendPixelsQueued_ >= kSplitPixels) {
       // Shared out by the window's rows they cover: a part does each one's rows within it in
       // the order they were drawn, so one drawn over another lands over it.
+      // A few rows at a time, all the pictures over them, while those rows of the window are
+      // still in the cache: a fade's two screens and board at 2560 x 1440 had been a pass over
+      // the whole window's memory each.
       const SDL_Rect area = blendsArea_;
       auto work = [&](int from, int to) {
-        for (const Blend& b : blends_) {
-          const int first = std::max(0, area.y + from - b.part.y),
-                    last = std::min(b.part.h, area.y + to - b.part.y);
-          if (first < last) blendRows(b, out, first, last);
+        for (int band = from; band < to; band += kBlendBandRows) {
+          const int bandEnd = std::min(to, band + kBlendBandRows);
+          for (const Blend& b : blends_) {
+            const int first = std::max(0, area.y + band - b.part.y),
+                      last = std::min(b.part.h, area.y + bandEnd - b.part.y);
+            if (first < last) blendRows(b, out, first, last);
+          }
         }
       };
       rows_.run(area.h, work);
@@ -427,23 +433,11 @@ bool SdlRenderer::blendInto(CachedTexture& c, const SDL_FRect& r, std::uint8_t a
                 part,
                 a};
   const std::int64_t size = static_cast<std::int64_t>(part.w) * part.h;
-  if (size >= kSplitPixels) {
-    // A screen's whole picture at a big size is shared out by rows, after what lies beneath.
-    flushBlends();
-    if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) {
-      SDL_UnlockTexture(c.texture.get());
-      return false;
-    }
-    auto rows = [&](int from, int to) { blendRows(b, out, from, to); };
-    rows_.run(part.h, rows);
-    if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
-    SDL_UnlockTexture(c.texture.get());
-    return true;
-  }
-  // A tile or a figure waits with the others drawn since, to be done with them: a fading
-  // board's hundred and forty tiles share the threads as one big picture would, and so do the
-  // ground's beneath them, each a pixel over the next (done one at a time on this thread, they
-  // had been 16 ms of the fade's first frame at 2560 x 1440).
+  // Each picture waits with the others drawn since, to be done with them: a fading board's
+  // hundred and forty tiles share the threads as one big picture would, and so do the ground's
+  // beneath them, each a pixel over the next (done one at a time on this thread, they had been
+  // 16 ms of the fade's first frame at 2560 x 1440). A screen's whole picture waits too, so
+  // that the window's rows are read and written once for all the screens over them.
   if (blendsOut_ && blendsOut_ != out) flushBlends();
   if (blends_.empty()) {
     blendsArea_ = part;

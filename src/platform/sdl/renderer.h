@@ -162,6 +162,9 @@ class SdlRenderer final : public rt::Renderer {
   // whole picture from 1280 x 400 up. Below, one thread does it in a fraction of a
   // millisecond, and the first frame starts no threads for it.
   static constexpr std::int64_t kSplitPixels = 512 * 1024;
+  // Rows of the window that every waiting picture is blended into before the next rows: a band
+  // of them 2560 pixels wide is 160 KB, which stays in a core's cache.
+  static constexpr int kBlendBandRows = 16;
   static int watch(void* self, SDL_Event* event);
 
   // Art made into textures (renderer_art.cpp).
