@@ -1188,6 +1188,59 @@ TEST_F(SdlDrawing, WithoutVsyncFramesAreDrawnAheadAndPresentedOnTheirDeadlines) 
     }
 }
 
+TEST_F(SdlDrawing, WhileAnythingMovesTheDelayedCallsBetweenFramesKeepThemOnTheirTimes) {
+  // A walker steps every second and a fuse burns down between two frames, at whole
+  // milliseconds off the frames' times: while anything moves, the frames still go out a period
+  // apart, each the game one frame further on, and each call has run by the frame after it.
+  // (A frame at a call's own time went out up to half a period early, and those after it each a
+  // step behind until the clock caught up, half a millisecond a frame.)
+  DummyWindow w;
+  if (!w.renderer) GTEST_SKIP() << "no dummy window: " << SDL_GetError();
+  for (const double draw : {0.3, 4.0}) {  // begun on its deadline, and ahead of it
+    SCOPED_TRACE("frames of " + std::to_string(draw) + " ms");
+    OneSprite scene(lib(), *root_);
+    rt::Runtime& runtime = scene.runtime;
+    const std::shared_ptr<rt::Bitmap>& sprite = scene.sprite;
+    runtime.onEnterFrame(sprite, [&] { sprite->x += 1; });
+    int calls = 0;
+    std::vector<rt::Ms> callsAt;
+    std::function<void()> step = [&] {
+      sprite->y += 1;
+      callsAt.push_back(runtime.now());
+      if (++calls < 12) runtime.after(sprite, 97, step);
+    };
+    runtime.after(sprite, 97, step);
+    platform::SdlRenderer renderer(w.renderer, lib());
+    double t = 1000;
+    std::vector<double> presented;
+    std::vector<rt::Ms> shownAt;
+    platform::FrameLoop::Hooks hooks;
+    hooks.clock = [&] { return t; };
+    hooks.drawn = [&] { t += draw; };
+    hooks.waitUntil = [&](double until) {
+      t = std::max(t, until);
+      presented.push_back(t);
+      shownAt.push_back(runtime.now());
+    };
+    platform::FrameLoop loop(runtime, w.window, w.renderer, renderer, t, 60, std::move(hooks));
+    for (int i = 0; i < 80; ++i) {
+      t = std::max(t, loop.wakeAt());
+      loop.frame(t);
+    }
+    ASSERT_EQ(calls, 12);
+    ASSERT_GE(presented.size(), 80u);
+    for (std::size_t i = 12; i < presented.size(); ++i) {
+      EXPECT_NEAR(presented[i] - presented[i - 1], 1000.0 / 60, 0.2) << "frame " << i;
+      EXPECT_NEAR(static_cast<double>(shownAt[i] - shownAt[i - 1]), 1000.0 / 60, 1.0) << "frame " << i;
+    }
+    for (const rt::Ms at : callsAt) {
+      const auto shown = std::lower_bound(shownAt.begin(), shownAt.end(), at);
+      ASSERT_NE(shown, shownAt.end());
+      EXPECT_LT(*shown - at, 17) << "the call at " << at;
+    }
+  }
+}
+
 TEST(SdlPresentTimes, AFrameIsExpectedToTakeWhatTheLastBigPresentsTookAPixel) {
   platform::PresentTimes times;
   const std::uint64_t whole = 2560 * 1440, small = platform::PresentTimes::kLeast - 1;

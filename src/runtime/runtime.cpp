@@ -307,6 +307,10 @@ double Runtime::nextDue() const {
   return due;
 }
 
+double Runtime::nextFrameDue() const {
+  return animating() ? frameTime(frameCount_ + 1) : nextDue();
+}
+
 void Runtime::advance(Ms ms) {
   ms = std::clamp<Ms>(ms, 0, kClockLimit - now_);
   if (observer_ && ms > 0) observer_->advanced(ms);

@@ -85,6 +85,9 @@ class Runtime {
   // Virtual time (ms, exact) at which something is next due to happen by itself: the next
   // display frame while animating, else the next delayed call; infinity when nothing is.
   double nextDue() const;
+  // The same, but while animating always the next display frame: a call due before it runs as
+  // the clock reaches that frame, so a loop presenting at the display's pace keeps to it.
+  double nextFrameDue() const;
   // Virtual time (ms, exact) of display frame `n` (the runtime runs it at the whole ms below).
   static double frameTime(std::uint64_t n) { return static_cast<double>(n) * 1000.0 / kFrameRate; }
 

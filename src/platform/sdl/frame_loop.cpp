@@ -199,7 +199,10 @@ bool FrameLoop::handle(const SDL_Event& e, double now) {
 
 double FrameLoop::deadline() const {
   if (paused_ || rt_.exitRequested()) return kNever;
-  double due = clock_.at(rt_.nextDue());
+  // While anything animates, frames keep to the frames' times: one at a delayed call's own time
+  // (a walker's step, a fuse) went out up to half a period early, and the frames after it
+  // each a step behind, until the clock had caught up with them half a millisecond a frame.
+  double due = clock_.at(rt_.nextFrameDue());
   // Never two frames within one period: a frame asked for sooner waits for the next one's time.
   if (owed_) due = std::min(due, lastFrame_ + period_);
   due = std::max(due, lastFrame_ + period_ - 0.5);
@@ -243,7 +246,7 @@ void FrameLoop::frame(double now) {
   firstOfRun_ = fromStill && shown;
   if (!restart) return;
   if (shown) lastFrame_ = wentOut_;
-  if (rt_.animating()) clock_.align(lastFrame_ + period_, rt_.nextDue());
+  if (rt_.animating()) clock_.align(lastFrame_ + period_, rt_.nextFrameDue());
 }
 
 bool FrameLoop::makeReady(double now) {
