@@ -282,10 +282,13 @@ void FrameLoop::show(double now) {
       direct_ = longest < kDirectMs;
       lead_ = direct_ ? 0 : std::min(period_ - 1, longest + 1);
       hooks_.waitUntil(now - sending);
-      wentOut_ = hooks_.clock() + sending;
     }
     renderer_.present();
     presents_.took(pixels, renderer_.lastPresentMs());
+    // When it was out, as measured: a frame begun on its deadline that drew for 2 ms, or a
+    // present the display server was slow to take, is late by all of it (and the next one
+    // follows a period after it rather than early).
+    if (ahead) wentOut_ = hooks_.clock();
     if (++presented_ == 1) {
       gamepad_.start();
       if (hooks_.started) hooks_.started();
