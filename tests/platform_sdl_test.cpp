@@ -1263,16 +1263,20 @@ TEST_F(SdlDrawing, AfterAFrameThatWentOutLateOrAStillScreenTheNextComesAPeriodAf
   // wall's instead (no slow motion). A tap on a still screen that starts a fade: its first
   // frame draws little (the new screen at alpha 0), the ones after it all of the window; what
   // the still screen took to draw says nothing of them, and the second frame is on time too.
+  // The first frame to show a new screen makes its pictures: late, it is followed a period
+  // after, though the tap's own frame took a while (it is shown at once, and is not late).
   DummyWindow w;
   if (!w.renderer) GTEST_SKIP() << "no dummy window: " << SDL_GetError();
   struct Case {
     const char* label;
     bool fromStill;
     double before, first, rest;  // ms to draw the frames before, the first after them, the rest
+    double second = -1;          // and the second, if not as the rest
   };
   for (const Case& c :
        {Case{"from a still screen", true, 3, 40, 3}, Case{"among frames on time", false, 3, 40, 3},
-        Case{"every frame late", false, 25, 25, 25}, Case{"a fade from a still screen", true, 2, 0.5, 13}}) {
+        Case{"every frame late", false, 25, 25, 25}, Case{"a fade from a still screen", true, 2, 0.5, 13},
+        Case{"a fade into a new screen from a still one", true, 2, 2, 13, 20}}) {
     SCOPED_TRACE(c.label);
     OneSprite scene(lib(), *root_);
     rt::Runtime& runtime = scene.runtime;
@@ -1307,15 +1311,20 @@ TEST_F(SdlDrawing, AfterAFrameThatWentOutLateOrAStillScreenTheNextComesAPeriodAf
     const rt::Ms gameBefore = runtime.now();
     drawTime = c.first;
     next();
+    const std::size_t lateAt = c.second < 0 ? firstAt : firstAt + 1;
+    if (c.second >= 0) {
+      drawTime = c.second;
+      next();
+    }
     drawTime = c.rest;
     for (int i = 0; i < 20; ++i) next();
-    ASSERT_EQ(presented.size(), firstAt + 21);
+    ASSERT_EQ(presented.size(), lateAt + 21);
     if (c.first == c.rest) {
       EXPECT_NEAR(static_cast<double>(runtime.now() - gameBefore), t - wallBefore, 30);
       continue;
     }
-    for (std::size_t i = firstAt + 1; i < presented.size(); ++i)
-      EXPECT_NEAR(presented[i] - presented[i - 1], 1000.0 / 60, 1.0) << "frame " << i - firstAt << " after";
+    for (std::size_t i = lateAt + 1; i < presented.size(); ++i)
+      EXPECT_NEAR(presented[i] - presented[i - 1], 1000.0 / 60, 1.0) << "frame " << i - lateAt << " after";
   }
 }
 

@@ -240,7 +240,8 @@ void FrameLoop::frame(double now) {
   // A frame that went out late, after frames on time (a new screen's first, which makes its
   // pictures), is followed a whole period later rather than at once, as a frame from a still
   // screen is: the game's clock gives up that much. Frames late one after another catch up.
-  const bool late = shown && wentOut_ > at + (direct ? kDirectMs : 0) + kLateMs;
+  // One from a still screen is shown at once, so it is never late: it goes out as it is drawn.
+  const bool late = shown && !fromStill && wentOut_ > at + (direct ? kDirectMs : 0) + kLateMs;
   const bool restart = fromStill || (late && !lastLate_);
   if (shown) lastLate_ = late;
   firstOfRun_ = fromStill && shown;
