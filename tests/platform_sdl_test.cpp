@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <set>
@@ -698,6 +699,22 @@ struct OneSprite {
   std::shared_ptr<rt::Bitmap> sprite = std::make_shared<rt::Bitmap>(runtime, "dot", 20, 20);
 };
 
+// A frame loop's hooks on a simulated wall clock `t`: each frame takes `draw()` ms to draw, and
+// `sent(waited)` is told of each present once the loop has waited for its time (`waited`: it
+// was drawn before that time).
+platform::FrameLoop::Hooks simulatedClock(double& t, std::function<double()> draw,
+                                          std::function<void(bool waited)> sent) {
+  platform::FrameLoop::Hooks hooks;
+  hooks.clock = [&t] { return t; };
+  hooks.drawn = [&t, draw = std::move(draw)] { t += draw(); };
+  hooks.waitUntil = [&t, sent = std::move(sent)](double until) {
+    const bool waited = until > t;
+    t = std::max(t, until);
+    sent(waited);
+  };
+  return hooks;
+}
+
 struct DummyWindow {
   explicit DummyWindow(int w = 400, int h = 250) {
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -1153,15 +1170,13 @@ TEST_F(SdlDrawing, WithoutVsyncFramesAreDrawnAheadAndPresentedOnTheirDeadlines) 
       int drawn = 0;
       std::vector<double> presented, shownAt;
       int waited = 0;  // frames held after they were drawn, after the first few
-      platform::FrameLoop::Hooks hooks;
-      hooks.clock = [&] { return t; };
-      hooks.drawn = [&] { t += shortest + d.step * (drawn++ % 3); };
-      hooks.waitUntil = [&](double until) {
-        if (until > t && presented.size() >= 3) ++waited;
-        t = std::max(t, until);
-        presented.push_back(t);
-        shownAt.push_back(static_cast<double>(runtime.now()));
-      };
+      platform::FrameLoop::Hooks hooks = simulatedClock(
+          t, [&] { return shortest + d.step * (drawn++ % 3); },
+          [&](bool held) {
+            if (held && presented.size() >= 3) ++waited;
+            presented.push_back(t);
+            shownAt.push_back(static_cast<double>(runtime.now()));
+          });
       platform::FrameLoop loop(runtime, w.window, w.renderer, renderer, t, 60, std::move(hooks));
       for (int i = 0; i < 40; ++i) {
         if (i > 0) {
@@ -1214,14 +1229,12 @@ TEST_F(SdlDrawing, WhileAnythingMovesTheDelayedCallsBetweenFramesKeepThemOnTheir
     double t = 1000;
     std::vector<double> presented;
     std::vector<rt::Ms> shownAt;
-    platform::FrameLoop::Hooks hooks;
-    hooks.clock = [&] { return t; };
-    hooks.drawn = [&] { t += draw; };
-    hooks.waitUntil = [&](double until) {
-      t = std::max(t, until);
-      presented.push_back(t);
-      shownAt.push_back(runtime.now());
-    };
+    platform::FrameLoop::Hooks hooks = simulatedClock(
+        t, [&] { return draw; },
+        [&](bool) {
+          presented.push_back(t);
+          shownAt.push_back(runtime.now());
+        });
     platform::FrameLoop loop(runtime, w.window, w.renderer, renderer, t, 60, std::move(hooks));
     for (int i = 0; i < 80; ++i) {
       t = std::max(t, loop.wakeAt());
@@ -1284,13 +1297,8 @@ TEST_F(SdlDrawing, AfterAFrameThatWentOutLateOrAStillScreenTheNextComesAPeriodAf
     platform::SdlRenderer renderer(w.renderer, lib());
     double t = 1000, drawTime = c.before;
     std::vector<double> presented;
-    platform::FrameLoop::Hooks hooks;
-    hooks.clock = [&] { return t; };
-    hooks.drawn = [&] { t += drawTime; };
-    hooks.waitUntil = [&](double until) {
-      t = std::max(t, until);
-      presented.push_back(t);
-    };
+    platform::FrameLoop::Hooks hooks = simulatedClock(
+        t, [&] { return drawTime; }, [&](bool) { presented.push_back(t); });
     platform::FrameLoop loop(runtime, w.window, w.renderer, renderer, t, 60, std::move(hooks));
     auto next = [&] {
       t = std::max(t, loop.wakeAt());
