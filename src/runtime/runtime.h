@@ -83,10 +83,12 @@ class Runtime {
   // frame callback, a timeline playing on the screen.
   bool animating() const;
   // Virtual time (ms, exact) at which something is next due to happen by itself: the next
-  // display frame while animating, else the next delayed call; infinity when nothing is.
+  // delayed call, or the next display frame while animating if that is sooner; infinity when
+  // nothing is.
   double nextDue() const;
-  // The same, but while animating always the next display frame: a call due before it runs as
-  // the clock reaches that frame, so a loop presenting at the display's pace keeps to it.
+  // The same, but while animating the next display frame even where a call falls due before
+  // it (the call runs as the clock reaches that frame): what a loop presenting at the
+  // display's pace waits for.
   double nextFrameDue() const;
   // Virtual time (ms, exact) of display frame `n` (the runtime runs it at the whole ms below).
   static double frameTime(std::uint64_t n) { return static_cast<double>(n) * 1000.0 / kFrameRate; }

@@ -199,9 +199,9 @@ bool FrameLoop::handle(const SDL_Event& e, double now) {
 
 double FrameLoop::deadline() const {
   if (paused_ || rt_.exitRequested()) return kNever;
-  // While anything animates, frames keep to the frames' times: one at a delayed call's own time
-  // (a walker's step, a fuse) went out up to half a period early, and the frames after it
-  // each a step behind, until the clock had caught up with them half a millisecond a frame.
+  // While anything animates, frames keep to the frames' times: a delayed call due between two
+  // (a walker's step, a fuse) runs at the start of the frame after it. A deadline of its own
+  // would put that frame out up to half a period early, and the frames after it a step behind.
   double due = clock_.at(rt_.nextFrameDue());
   // Never two frames within one period: a frame asked for sooner waits for the next one's time.
   if (owed_) due = std::min(due, lastFrame_ + period_);

@@ -352,10 +352,9 @@ void SdlRenderer::flushBlends() {
   if (!SDL_MUSTLOCK(out) || SDL_LockSurface(out) == 0) {
     if (blendPixelsQueued_ >= kSplitPixels) {
       // Shared out by the window's rows they cover: a part does each one's rows within it in
-      // the order they were drawn, so one drawn over another lands over it.
-      // A few rows at a time, all the pictures over them, while those rows of the window are
-      // still in the cache: a fade's two screens and board at 2560 x 1440 had been a pass over
-      // the whole window's memory each.
+      // the order they were drawn, so one drawn over another lands over it, a few rows at a
+      // time while those rows of the window are in the cache (a fade's two screens and board
+      // at 2560 x 1440 had been a pass over the whole window's memory each).
       const SDL_Rect area = blendsArea_;
       auto work = [&](int from, int to) {
         for (int band = from; band < to; band += kBlendBandRows) {
