@@ -1737,11 +1737,51 @@ TEST_F(SdlSound, LoadingConvertsOtherFormatsAndRefusesBadFiles) {
   EXPECT_EQ(platform::SdlAudio::load((*root_ / "sounds" / "missing.wav").string(), 0), nullptr);
 }
 
+// A blast's sound is asked for while its fuse burns: its first play must not read the file. The
+// file is changed after it was read ahead; the play still sounds what was read.
+TEST_F(SdlSound, APreparedSoundIsReadBeforeItsFirstPlay) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  using Audio = platform::SdlAudio;
+  for (const Audio::Feeding feeding : {Audio::Feeding::Thread, Audio::Feeding::ByCaller}) {
+    const bool thread = feeding == Audio::Feeding::Thread;
+    SCOPED_TRACE(thread ? "read by the feeding thread" : "read by feed()");
+    writeWav("sounds/aside.wav", 100, 1000);
+    Audio audio(lib(), feeding);
+    if (!audio.open()) GTEST_SKIP() << "SDL's dummy audio device did not open";
+    audio.pauseAll(true);  // only the test mixes
+    audio.prepare("aside");
+    audio.prepare("aside");  // asked again while it is read: once
+    audio.prepare("no-such-sound");
+    if (!thread) {
+      EXPECT_FALSE(audio.ready("aside")) << "read before feed() was called";
+      audio.feed();
+    }
+    for (int i = 0; i < 500 && !audio.ready("aside"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(audio.ready("aside"));
+    writeWav("sounds/aside.wav", 100, 3000);
+    ASSERT_GE(audio.play("aside", 0), 0);
+    std::vector<std::int16_t> out(100, 1);
+    audio.mix(out.data(), 100);
+    EXPECT_EQ(std::count(out.begin(), out.end(), 1000), 100);
+    // Asked for and played at once, before or while it is read: the play has it read, as it
+    // would unasked.
+    audio.prepare("quiet");
+    ASSERT_GE(audio.play("quiet", 0), 0);
+    EXPECT_EQ(audio.play("no-such-sound", 0), -1);
+    std::fill(out.begin(), out.end(), 1);
+    audio.mix(out.data(), 100);
+    EXPECT_EQ(std::count(out.begin(), out.end(), 1000), 100);
+  }
+}
+
 TEST_F(SdlSound, WithoutADeviceEverythingIsSilentAndHarmless) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   platform::SdlAudio audio(lib());
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   EXPECT_FALSE(audio.open());
+  audio.prepare("beep");
+  EXPECT_FALSE(audio.ready("beep"));
   EXPECT_EQ(audio.play("beep", 0), -1);
   audio.stop(-1);
   audio.stop(3);

@@ -62,6 +62,11 @@ void bomb::init() {
     j_position = figure->j_tempNR_TOfindPlayerAintoBoardArray;
   }
   showFigureThrough();
+  // Read while the fuse burns, so the blast's frame does not decode them.
+  if (level_.soundFx()) {
+    _explodeSound.prepare();
+    _zombiePain.prepare();
+  }
   // Tied to the bomb: a level torn down early takes its fuse with it.
   runtime().after(weak_from_this(), kFuseMs, [this] { activate_explosion_poof(); });
 }

@@ -176,6 +176,9 @@ class AudioBackend {
   virtual int play(const std::string& name, int loops) = 0;
   virtual void stop(int channel) = 0;
   virtual void pauseAll(bool paused) = 0;
+  // The sound will likely be played soon: where its file can be read and decoded away from the
+  // game's thread, that begins now, so that its first play does no more than start it.
+  virtual void prepare(const std::string& /*name*/) {}
 };
 
 class NullAudio final : public AudioBackend {

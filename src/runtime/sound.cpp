@@ -9,6 +9,10 @@ Sound::Sound(Runtime& runtime, std::string name) : rt_(&runtime), name_(std::mov
   runtime.assets().requireSound(name_);
 }
 
+void Sound::prepare() const {
+  rt_->audio().prepare(name_);
+}
+
 SoundChannel Sound::play(int loops) const {
   SoundChannel ch;
   ch.rt_ = rt_;

@@ -28,6 +28,8 @@ class Sound {
   Sound(Runtime& runtime, std::string name);
   // Plays once plus `loops` repeats.
   SoundChannel play(int loops = 0) const;
+  // It will likely play soon (AudioBackend::prepare): a blast's sound while its fuse burns.
+  void prepare() const;
   const std::string& name() const { return name_; }
 
  private:

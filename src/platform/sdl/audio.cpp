@@ -345,8 +345,11 @@ void SdlAudio::dropAll() {
   {
     std::lock_guard<std::mutex> lock(feedMutex_);
     fed_.clear();
+    toRead_.clear();
+    readAhead_.clear();
   }
   sounds_.clear();
+  asked_.clear();
 }
 
 bool SdlAudio::devicePaused() const {
@@ -396,10 +399,66 @@ std::unique_ptr<SdlAudio::Sound> SdlAudio::load(const std::string& path, std::si
 }
 
 const SdlAudio::Sound* SdlAudio::sound(const std::string& name) {
+  takeRead();
   auto it = sounds_.find(name);
-  if (it == sounds_.end())
-    it = sounds_.emplace(name, load(assets_.soundFile(name).string(), kStreamFrom)).first;
+  if (it != sounds_.end()) return it->second.get();
+  if (asked_.erase(name) > 0) {
+    std::unique_lock<std::mutex> lock(feedMutex_);
+    const auto queued =
+        std::find_if(toRead_.begin(), toRead_.end(), [&](const auto& q) { return q.first == name; });
+    if (queued != toRead_.end()) {
+      toRead_.erase(queued);  // not begun: read here rather than wait for the feeder
+    } else {
+      read_.wait(lock, [&] { return reading_ != name; });
+      lock.unlock();
+      takeRead();
+      it = sounds_.find(name);
+      if (it != sounds_.end()) return it->second.get();
+    }
+  }
+  it = sounds_.emplace(name, load(assets_.soundFile(name).string(), kStreamFrom)).first;
   return it->second.get();
+}
+
+void SdlAudio::takeRead() {
+  std::vector<std::pair<std::string, std::unique_ptr<Sound>>> read;
+  {
+    std::lock_guard<std::mutex> lock(feedMutex_);
+    if (readAhead_.empty()) return;
+    read.swap(readAhead_);
+  }
+  for (auto& [name, s] : read) {
+    asked_.erase(name);
+    sounds_.try_emplace(name, std::move(s));
+  }
+}
+
+bool SdlAudio::readAsked(std::unique_lock<std::mutex>& lock) {
+  if (toRead_.empty()) return false;
+  auto [name, path] = std::move(toRead_.front());
+  toRead_.pop_front();
+  reading_ = name;
+  lock.unlock();
+  std::unique_ptr<Sound> s = load(path, kStreamFrom);
+  lock.lock();
+  readAhead_.emplace_back(std::move(name), std::move(s));
+  reading_.clear();
+  read_.notify_all();
+  return true;
+}
+
+void SdlAudio::prepare(const std::string& name) {
+  if (state_ == State::Silent || sounds_.contains(name) || !asked_.insert(name).second) return;
+  {
+    std::lock_guard<std::mutex> lock(feedMutex_);
+    toRead_.emplace_back(name, assets_.soundFile(name).string());
+  }
+  wakeFeeder();
+}
+
+bool SdlAudio::ready(const std::string& name) {
+  takeRead();
+  return sounds_.contains(name);
 }
 
 int SdlAudio::play(const std::string& name, int loops) {
@@ -480,7 +539,12 @@ void SdlAudio::pauseAll(bool paused) {
 }
 
 void SdlAudio::feed() {
-  if (feeding_ == Feeding::ByCaller) feedStreams();
+  if (feeding_ != Feeding::ByCaller) return;
+  {
+    std::unique_lock<std::mutex> lock(feedMutex_);
+    readAsked(lock);  // one a call: each a few milliseconds of the caller's
+  }
+  feedStreams();
 }
 
 bool SdlAudio::feedStreams() {
@@ -504,6 +568,7 @@ bool SdlAudio::feedStreams() {
 void SdlAudio::feedLoop() {
   std::unique_lock<std::mutex> lock(feedMutex_);
   while (!quit_) {
+    if (readAsked(lock)) continue;
     if (fed_.empty()) {
       feedWake_.wait(lock);
       continue;

@@ -22,9 +22,11 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,6 +69,12 @@ class SdlAudio final : public rt::AudioBackend {
   int play(const std::string& name, int loops) override;
   void stop(int playback) override;
   void pauseAll(bool paused) override;
+  // Reads the sound's file ahead of its first play (a held sound's samples decoded, a streamed
+  // one's length): on the feeding thread, or at the next feed() where the caller feeds. A play
+  // that comes first takes it over, or waits for the read under way.
+  void prepare(const std::string& name) override;
+  // Whether the sound is read and held ready for its next play.
+  bool ready(const std::string& name);
   // Whether that playback is still sounding (false for a stopped, ended or silent one).
   bool playing(int playback) const;
 
@@ -129,6 +137,10 @@ class SdlAudio final : public rt::AudioBackend {
   // Writes one block of summed samples, turned down where they would pass the ceiling.
   void limit(const std::int32_t* sum, std::int16_t* out, int n);
   const Sound* sound(const std::string& name);
+  // What the feeder has read for prepare(), taken in among the sounds.
+  void takeRead();
+  // Reads the next sound asked for by prepare(); false when none waits. The feeding side's.
+  bool readAsked(std::unique_lock<std::mutex>& lock);
   // Reads ahead for every stream being fed, and drops those that will give no more; whether
   // any of them took samples.
   bool feedStreams();
@@ -158,6 +170,13 @@ class SdlAudio final : public rt::AudioBackend {
   std::condition_variable feedWake_;
   std::vector<std::shared_ptr<Stream>> fed_;
   std::vector<std::shared_ptr<Stream>> pass_;  // the streams of one feeding pass, for its storage
+  // The sounds prepare() asked for, each name and file, still to be read; the one being read;
+  // and those read, to be taken in among the sounds. `read_` is signalled as each is.
+  std::deque<std::pair<std::string, std::string>> toRead_;
+  std::string reading_;
+  std::vector<std::pair<std::string, std::unique_ptr<Sound>>> readAhead_;
+  std::condition_variable read_;
+  std::set<std::string> asked_;  // the caller's: asked for by prepare(), not yet among the sounds
   bool quit_ = false, paused_ = false;
   std::thread feeder_;
 };
