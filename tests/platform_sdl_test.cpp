@@ -1336,6 +1336,42 @@ TEST_F(SdlDrawing, AfterAFrameThatWentOutLateOrAStillScreenTheNextComesAPeriodAf
   }
 }
 
+TEST_F(SdlDrawing, APresentALittleSlowerThanTheLastOnesCostsNoMoreThanItsOwnInterval) {
+  // Each frame is out half a millisecond after its deadline (sent to the display server), one
+  // of them 1.8 ms: late, the next is put a period after it as frames have been out, not as if
+  // frames were out on their deadlines (that made the next interval longer by the usual lag;
+  // begun on their deadlines, frames are out later still, by what they draw).
+  DummyWindow w;
+  if (!w.renderer) GTEST_SKIP() << "no dummy window: " << SDL_GetError();
+  for (const double draw : {0.3, 4.0}) {  // begun on its deadline, and ahead of it
+    SCOPED_TRACE("frames of " + std::to_string(draw) + " ms");
+    OneSprite scene(lib(), *root_);
+    rt::Runtime& runtime = scene.runtime;
+    const std::shared_ptr<rt::Bitmap>& sprite = scene.sprite;
+    runtime.onEnterFrame(sprite, [&] { sprite->x += 1; });
+    platform::SdlRenderer renderer(w.renderer, lib());
+    double t = 1000;
+    constexpr std::size_t kSlow = 40;
+    std::vector<double> presented;
+    platform::FrameLoop::Hooks hooks = simulatedClock(
+        t, [&] { return draw; },
+        [&](bool) {
+          t += presented.size() == kSlow ? 1.8 : 0.5;
+          presented.push_back(t);
+        });
+    platform::FrameLoop loop(runtime, w.window, w.renderer, renderer, t, 60, std::move(hooks));
+    for (int i = 0; i < 60; ++i) {
+      t = std::max(t, loop.wakeAt());
+      loop.frame(t);
+    }
+    ASSERT_EQ(presented.size(), 60u);
+    for (std::size_t i = 20; i < presented.size(); ++i) {
+      if (i == kSlow) continue;
+      EXPECT_NEAR(presented[i] - presented[i - 1], 1000.0 / 60, 0.3) << "frame " << i;
+    }
+  }
+}
+
 TEST_F(SdlDrawing, PicturesKeptReadyAreMadeBesideTheFramesAndThenOutlastTheScreenInFront) {
   // A screen stowed off the stage, kept ready: its big picture is made on threads while the
   // screen in front animates, no frame and no turn of the loop waiting for it (on one thread,

@@ -54,15 +54,12 @@ void Visibility::apply(Change c) {
 
 void PresentTimes::took(std::uint64_t pixels, double ms) {
   if (pixels < kLeast || !(ms >= 0)) return;
-  msPerPixel_[count_++ % kKept] = ms / static_cast<double>(pixels);
+  msPerPixel_.add(ms / static_cast<double>(pixels));
 }
 
 double PresentTimes::expect(std::uint64_t pixels) const {
-  if (pixels < kLeast || count_ == 0) return 0;
-  std::array<double, kKept> rates = msPerPixel_;
-  const auto n = static_cast<std::ptrdiff_t>(std::min(count_, kKept));
-  std::nth_element(rates.begin(), rates.begin() + n / 2, rates.begin() + n);
-  return rates[static_cast<std::size_t>(n / 2)] * static_cast<double>(pixels);
+  if (pixels < kLeast) return 0;
+  return msPerPixel_.median() * static_cast<double>(pixels);
 }
 
 Scale stageScale(int pixelW, int pixelH) {
@@ -234,19 +231,25 @@ void FrameLoop::frame(double now) {
   lastFrame_ = at;
   owed_ = false;
   const std::uint64_t before = presented_;
-  const bool direct = direct_;  // begun on its deadline: it goes out as long after as it draws
   show(at);
   const bool shown = ahead && presented_ != before;
   // A frame that went out late, after frames on time (a new screen's first, which makes its
   // pictures), is followed a whole period later rather than at once, as a frame from a still
   // screen is: the game's clock gives up that much. Frames late one after another catch up.
   // One from a still screen is shown at once, so it is never late: it goes out as it is drawn.
-  const bool late = shown && !fromStill && wentOut_ > at + (direct ? kDirectMs : 0) + kLateMs;
+  // Late is by more than frames have lately been out after their deadlines (a frame begun on
+  // its deadline is out as long after as it draws and sends), and the next is put a period
+  // after this one by that same measure: else a present a little slower than the last ones
+  // would make the next interval longer by all the usual lag.
+  const double usual = outLags_.median();
+  const bool late = shown && !fromStill && wentOut_ > at + usual + kLateMs;
+  if (shown && fromStill) outLags_.clear();
+  if (shown && !fromStill) outLags_.add(wentOut_ - at);
   const bool restart = fromStill || (late && !lastLate_);
   if (shown) lastLate_ = late;
   firstOfRun_ = fromStill && shown;
   if (!restart) return;
-  if (shown) lastFrame_ = wentOut_;
+  if (shown) lastFrame_ = fromStill ? wentOut_ : wentOut_ - usual;
   if (rt_.animating()) clock_.align(lastFrame_ + period_, rt_.nextFrameDue());
 }
 

@@ -16,7 +16,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -66,6 +68,26 @@ class Visibility {
   bool minimised_ = false, hidden_ = false, background_ = false;
 };
 
+// The median of the last N values added (of an even count, the upper of the middle two).
+template <std::size_t N>
+class RecentMedian {
+ public:
+  void add(double v) { kept_[count_++ % N] = v; }
+  bool empty() const { return count_ == 0; }
+  void clear() { count_ = 0; }
+  double median() const {
+    if (count_ == 0) return 0;
+    std::array<double, N> sorted = kept_;
+    const auto n = static_cast<std::ptrdiff_t>(std::min(count_, N));
+    std::nth_element(sorted.begin(), sorted.begin() + n / 2, sorted.begin() + n);
+    return sorted[static_cast<std::size_t>(n / 2)];
+  }
+
+ private:
+  std::array<double, N> kept_{};
+  std::size_t count_ = 0;
+};
+
 // How long presenting a frame takes, from what the last ones took: the display server copies
 // what it is sent, a whole window at 2560 x 1440 in 2 to 5 ms here, a frame's changed parts in
 // next to nothing. A frame is presented that much before its deadline so that it is out on it;
@@ -81,9 +103,7 @@ class PresentTimes {
   double expect(std::uint64_t pixels) const;
 
  private:
-  static constexpr std::size_t kKept = 8;
-  std::array<double, kKept> msPerPixel_{};
-  std::size_t count_ = 0;
+  RecentMedian<8> msPerPixel_;
 };
 
 // Output pixels per design pixel of a window showing the stage stretched on both axes.
@@ -101,7 +121,8 @@ class FrameLoop {
   // Pictures kept ready are made only when nothing falls due for this long: a screen's picture
   // at 2560 x 1440 takes about this much.
   static constexpr double kReadyRoomMs = 100;
-  // A frame drawn ahead that goes out later than this after its deadline is late.
+  // A frame that goes out later than this after its deadline, beyond what frames lately took
+  // from their deadlines to be out, is late.
   static constexpr double kLateMs = 1;
 
   struct Hooks {
@@ -206,10 +227,14 @@ class FrameLoop {
   // The deadline of the last frame: when it began where it was not drawn ahead; when it went
   // out, where it came from a still screen or went out late among frames on time.
   double lastFrame_;
-  double lead_ = 0;          // how far ahead of its deadline a frame is begun
-  bool direct_ = false;      // frames are begun on their deadlines (kDirectMs)
-  double wentOut_ = 0;       // when the last frame drawn ahead was out (presented)
-  bool lastLate_ = false;    // it went out later than its deadline
+  double lead_ = 0;        // how far ahead of its deadline a frame is begun
+  bool direct_ = false;    // frames are begun on their deadlines (kDirectMs)
+  double wentOut_ = 0;     // when the last frame drawn ahead was out (presented)
+  bool lastLate_ = false;  // it went out late
+  // How long after their deadlines the last frames of this run were out: a frame begun on its
+  // deadline, or whose present the display server takes a while over, is out a millisecond or
+  // so after it, every time. A run from a still screen starts it anew.
+  RecentMedian<15> outLags_;
   bool firstOfRun_ = false;  // the last frame came from a still screen
   static constexpr int kDrawTimes = 16;
   std::array<double, kDrawTimes> drawTimes_{};  // of the last frames drawn and presented, ms
