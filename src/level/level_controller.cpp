@@ -179,6 +179,10 @@ void LevelController::init() {
   for (auto clip :
        {std::make_shared<rt::Clip>(runtime(), "bomb"), std::make_shared<rt::Clip>(runtime(), "poof"), open})
     likelyArt_->addChild(clip);
+  // What a blast uncovers comes on in the blast's own frame, the busiest there is.
+  for (const char* pickup : {"_key", "_thunder"})
+    if (const rt::DisplayObject* p = getChildByName(pickup))
+      likelyArt_->addChild(std::make_shared<rt::Clip>(runtime(), p->className()));
   const auto self = shared_from_this();
   runtime().keepLikelyAs(likelyArt_, self);
   for (const auto& o : comingIntoPlay()) runtime().keepLikelyAs(o, self);
