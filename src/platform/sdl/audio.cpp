@@ -1,5 +1,9 @@
 #include "platform/sdl/audio.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -440,6 +444,11 @@ bool SdlAudio::readAsked(std::unique_lock<std::mutex>& lock) {
   reading_ = name;
   lock.unlock();
   std::unique_ptr<Sound> s = load(path, kStreamFrom);
+#if defined(__GLIBC__)
+  // The decoder's buffers were freed into this thread's allocator arena, where nothing else
+  // would reuse them: given back, not left resident beside the game's peak.
+  if (feeding_ == Feeding::Thread) malloc_trim(0);
+#endif
   lock.lock();
   readAhead_.emplace_back(std::move(name), std::move(s));
   reading_.clear();

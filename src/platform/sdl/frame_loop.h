@@ -68,12 +68,12 @@ class Visibility {
   bool minimised_ = false, hidden_ = false, background_ = false;
 };
 
-// The median of the last N values added (of an even count, the upper of the middle two).
+// The median of the last N values added (of an even count, the upper of the middle two; 0 while
+// there are none).
 template <std::size_t N>
 class RecentMedian {
  public:
   void add(double v) { kept_[count_++ % N] = v; }
-  bool empty() const { return count_ == 0; }
   void clear() { count_ = 0; }
   double median() const {
     if (count_ == 0) return 0;
