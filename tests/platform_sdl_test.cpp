@@ -715,6 +715,12 @@ platform::FrameLoop::Hooks simulatedClock(double& t, std::function<double()> dra
   return hooks;
 }
 
+// The loop's next frame on that clock, as the window's loop would begin it: at its wake-up time.
+void nextFrame(platform::FrameLoop& loop, double& t) {
+  t = std::max(t, loop.wakeAt());
+  loop.frame(t);
+}
+
 struct DummyWindow {
   explicit DummyWindow(int w = 400, int h = 250) {
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -1236,10 +1242,7 @@ TEST_F(SdlDrawing, WhileAnythingMovesTheDelayedCallsBetweenFramesKeepThemOnTheir
           shownAt.push_back(runtime.now());
         });
     platform::FrameLoop loop(runtime, w.window, w.renderer, renderer, t, 60, std::move(hooks));
-    for (int i = 0; i < 80; ++i) {
-      t = std::max(t, loop.wakeAt());
-      loop.frame(t);
-    }
+    for (int i = 0; i < 80; ++i) nextFrame(loop, t);
     ASSERT_EQ(calls, 12);
     ASSERT_GE(presented.size(), 80u);
     for (std::size_t i = 12; i < presented.size(); ++i) {
@@ -1300,10 +1303,7 @@ TEST_F(SdlDrawing, AfterAFrameThatWentOutLateOrAStillScreenTheNextComesAPeriodAf
     platform::FrameLoop::Hooks hooks = simulatedClock(
         t, [&] { return drawTime; }, [&](bool) { presented.push_back(t); });
     platform::FrameLoop loop(runtime, w.window, w.renderer, renderer, t, 60, std::move(hooks));
-    auto next = [&] {
-      t = std::max(t, loop.wakeAt());
-      loop.frame(t);
-    };
+    auto next = [&] { nextFrame(loop, t); };
     auto move = [&] { runtime.onEnterFrame(sprite, [&] { sprite->x += 1; }); };
     if (c.fromStill) {
       loop.frame(t);  // the still screen, then a tap that starts something
@@ -1360,10 +1360,7 @@ TEST_F(SdlDrawing, APresentALittleSlowerThanTheLastOnesCostsNoMoreThanItsOwnInte
           presented.push_back(t);
         });
     platform::FrameLoop loop(runtime, w.window, w.renderer, renderer, t, 60, std::move(hooks));
-    for (int i = 0; i < 60; ++i) {
-      t = std::max(t, loop.wakeAt());
-      loop.frame(t);
-    }
+    for (int i = 0; i < 60; ++i) nextFrame(loop, t);
     ASSERT_EQ(presented.size(), 60u);
     for (std::size_t i = 20; i < presented.size(); ++i) {
       if (i == kSlow) continue;
