@@ -1558,7 +1558,21 @@ TEST_F(SdlDrawing, AScreenshotIsWrittenAsARegularFileOnly) {
 
 // ---- Sound
 
-using SdlSound = Assets;
+class SdlSound : public Assets {
+ protected:
+  // Mixes `n` samples at a time until some are not silent (a play begun on the feeding thread
+  // sounds once read), and gives those.
+  static std::vector<std::int16_t> firstHeard(platform::SdlAudio& audio, int n) {
+    std::vector<std::int16_t> out(static_cast<std::size_t>(n));
+    for (int i = 0; i < 500; ++i) {
+      audio.mixLocked(out.data(), n);
+      if (std::any_of(out.begin(), out.end(), [](std::int16_t v) { return v != 0; })) return out;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "nothing was heard";
+    return out;
+  }
+};
 
 TEST_F(SdlSound, AStaleHandleNeverStopsAnotherSound) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -1802,10 +1816,54 @@ TEST_F(SdlSound, APreparedSoundIsReadBeforeItsFirstPlay) {
     audio.prepare("quiet");
     ASSERT_GE(audio.play("quiet", 0), 0);
     EXPECT_EQ(audio.play("no-such-sound", 0), -1);
-    std::fill(out.begin(), out.end(), 1);
-    audio.mix(out.data(), 100);
+    out = firstHeard(audio, 100);
     EXPECT_EQ(std::count(out.begin(), out.end(), 1000), 100);
   }
+}
+
+// On an open device with a feeding thread, no play reads a file on the caller's thread (a
+// frame would wait for it): a sound's first play and every start of a streamed one are read
+// there, and sound from their first sample once read. A play stopped before it began never
+// sounds, nor takes the voice of the play after it.
+TEST_F(SdlSound, PlaysThatReadAFileBeginOnTheFeedingThread) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  using Audio = platform::SdlAudio;
+  writeWav("sounds/later.wav", 100, 1000);
+  Audio audio(lib(), Audio::Feeding::Thread);
+  if (!audio.open()) GTEST_SKIP() << "SDL's dummy audio device did not open";
+  audio.pauseAll(true);  // only the test mixes
+  struct Case {
+    const char* what;
+    const char* sound;
+    std::size_t heard;  // of the first 100 samples it gives
+  };
+  const Case cases[] = {
+      {"a held sound's first play", "quiet", 100},
+      {"a held sound played again", "quiet", 100},
+      {"a streamed sound's first play", "long", 100},
+      {"a streamed sound played again", "long", 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int playback = audio.play(c.sound, 0);
+    ASSERT_GE(playback, 0);
+    EXPECT_TRUE(audio.playing(playback)) << "taken as playing while it is read";
+    const std::vector<std::int16_t> out = firstHeard(audio, 100);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(out.begin(), out.end(), 1000)), c.heard);
+    audio.stop(playback);
+  }
+  const int stopped = audio.play("later", 0);
+  ASSERT_GE(stopped, 0);
+  audio.stop(stopped);
+  EXPECT_FALSE(audio.playing(stopped));
+  const int next = audio.play("later", 0);  // begun after the stopped one, from the same read
+  ASSERT_GE(next, 0);
+  const std::vector<std::int16_t> out = firstHeard(audio, 200);
+  EXPECT_EQ(std::count(out.begin(), out.begin() + 100, 1000), 100) << "the stopped play sounded too";
+  EXPECT_EQ(std::count(out.begin() + 100, out.end(), 0), 100);
+  EXPECT_FALSE(audio.playing(stopped));
+  EXPECT_EQ(audio.play("no-such-sound", 0), -1);
+  EXPECT_EQ(audio.readByCaller(), 0u);
 }
 
 TEST_F(SdlSound, WithoutADeviceEverythingIsSilentAndHarmless) {

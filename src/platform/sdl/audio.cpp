@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <system_error>
 
@@ -351,6 +352,7 @@ void SdlAudio::dropAll() {
     fed_.clear();
     toRead_.clear();
     readAhead_.clear();
+    starts_.clear();
   }
   sounds_.clear();
   asked_.clear();
@@ -421,6 +423,7 @@ const SdlAudio::Sound* SdlAudio::sound(const std::string& name) {
     }
   }
   it = sounds_.emplace(name, load(assets_.soundFile(name).string(), kStreamFrom)).first;
+  ++readByCaller_;
   return it->second.get();
 }
 
@@ -450,6 +453,11 @@ bool SdlAudio::readAsked(std::unique_lock<std::mutex>& lock) {
   if (feeding_ == Feeding::Thread) malloc_trim(0);
 #endif
   lock.lock();
+  for (Start& start : starts_) {
+    if (start.read || start.name != name) continue;
+    start.sound = s.get();
+    start.read = true;
+  }
   readAhead_.emplace_back(std::move(name), std::move(s));
   reading_.clear();
   read_.notify_all();
@@ -472,32 +480,25 @@ bool SdlAudio::ready(const std::string& name) {
 
 int SdlAudio::play(const std::string& name, int loops) {
   if (state_ == State::Silent) return -1;
+  if (state_ == State::Open && feeding_ == Feeding::Thread) {
+    takeRead();
+    const auto it = sounds_.find(name);
+    const Sound* known = it == sounds_.end() ? nullptr : it->second.get();
+    if (it != sounds_.end() && (known == nullptr || known->length == 0)) return -1;
+    if (known == nullptr || known->samples.empty()) return startOnFeeder(name, known, loops);
+  }
   const Sound* s = sound(name);
   if (s == nullptr || s->length == 0) return -1;
   std::shared_ptr<Stream> stream;
   if (s->samples.empty()) {
     std::unique_ptr<Reader> reader = Reader::open(*s);
+    ++readByCaller_;
     if (!reader) return -1;
     stream = std::make_shared<Stream>(std::move(reader), s->length, loops);
     stream->fill(kLead);
   }
-  std::shared_ptr<Stream> replaced;  // the voice's last stream, let go once the device runs again
-  int playback = -1;
-  {
-    Lock lock(device_);
-    auto free =
-        std::find_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.sound == nullptr; });
-    if (free == voices_.end()) return -1;
-    nextPlayback_ = nextPlayback_ == std::numeric_limits<int>::max() ? 0 : nextPlayback_ + 1;
-    playback = nextPlayback_;
-    free->sound = s;
-    free->playback = playback;
-    free->at = 0;
-    free->loops = loops < 0 ? -1 : loops;
-    replaced = std::move(free->stream);
-    free->stream = stream;
-  }
-  if (stream && !stream->done()) {
+  const int playback = takeVoice(s, loops, stream);
+  if (playback >= 0 && stream && !stream->done()) {
     {
       std::lock_guard<std::mutex> lock(feedMutex_);
       fed_.push_back(std::move(stream));
@@ -505,6 +506,84 @@ int SdlAudio::play(const std::string& name, int loops) {
     wakeFeeder();
   }
   return playback;
+}
+
+int SdlAudio::takeVoice(const Sound* s, int loops, std::shared_ptr<Stream> stream) {
+  std::shared_ptr<Stream> replaced;  // the voice's last stream, let go once the device runs again
+  Lock lock(device_);
+  auto free = std::find_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.sound == nullptr; });
+  if (free == voices_.end()) return -1;
+  nextPlayback_ = nextPlayback_ == std::numeric_limits<int>::max() ? 0 : nextPlayback_ + 1;
+  free->sound = s;
+  free->playback = nextPlayback_;
+  free->at = 0;
+  free->loops = loops < 0 ? -1 : loops;
+  replaced = std::move(free->stream);
+  free->stream = std::move(stream);
+  return nextPlayback_;
+}
+
+int SdlAudio::startOnFeeder(const std::string& name, const Sound* known, int loops) {
+  std::string path;
+  if (known == nullptr) {
+    path = assets_.soundFile(name).string();
+    std::error_code missing;
+    if (!std::filesystem::exists(path, missing)) return -1;  // as a read would find it: nothing to play
+  }
+  const int playback = takeVoice(&waiting_, loops, nullptr);
+  if (playback < 0) return -1;
+  {
+    std::lock_guard<std::mutex> lock(feedMutex_);
+    Start start{playback, name, loops, known, known != nullptr};
+    if (!start.read) {
+      const auto done =
+          std::find_if(readAhead_.begin(), readAhead_.end(), [&](const auto& r) { return r.first == name; });
+      if (done != readAhead_.end()) {
+        start.sound = done->second.get();
+        start.read = true;
+      } else if (reading_ != name) {
+        // A sound to play now is read before those only likely to play.
+        std::erase_if(toRead_, [&](const auto& q) { return q.first == name; });
+        toRead_.emplace_front(name, std::move(path));
+        asked_.insert(name);
+      }
+    }
+    starts_.push_back(std::move(start));
+  }
+  wakeFeeder();
+  return playback;
+}
+
+bool SdlAudio::beginStart(std::unique_lock<std::mutex>& lock) {
+  const auto next = std::find_if(starts_.begin(), starts_.end(), [](const Start& s) { return s.read; });
+  if (next == starts_.end()) return false;
+  const Start start = std::move(*next);
+  starts_.erase(next);
+  lock.unlock();
+  const Sound* s = start.sound;
+  std::shared_ptr<Stream> stream;
+  if (s != nullptr && s->length > 0 && s->samples.empty()) {
+    if (std::unique_ptr<Reader> reader = Reader::open(*s)) {
+      stream = std::make_shared<Stream>(std::move(reader), s->length, start.loops);
+      stream->fill(kLead);
+    }
+  }
+  const bool sounds = s != nullptr && s->length > 0 && (!s->samples.empty() || stream);
+  bool begun = false;
+  {
+    Lock device(device_);
+    // Stopped while it waited, the voice went back to the free ones, or to another sound.
+    for (Voice& v : voices_) {
+      if (v.sound != &waiting_ || v.playback != start.playback) continue;
+      v.sound = sounds ? s : nullptr;
+      v.stream = stream;
+      begun = sounds;
+    }
+  }
+  if (!begun || (stream && stream->done())) stream.reset();  // its file closed here, unlocked
+  lock.lock();
+  if (begun && stream) fed_.push_back(std::move(stream));
+  return true;
 }
 
 void SdlAudio::stop(int playback) {
@@ -577,7 +656,7 @@ bool SdlAudio::feedStreams() {
 void SdlAudio::feedLoop() {
   std::unique_lock<std::mutex> lock(feedMutex_);
   while (!quit_) {
-    if (readAsked(lock)) continue;
+    if (beginStart(lock) || readAsked(lock)) continue;
     if (fed_.empty()) {
       feedWake_.wait(lock);
       continue;
@@ -585,6 +664,10 @@ void SdlAudio::feedLoop() {
     lock.unlock();
     const bool took = feedStreams();
     lock.lock();
+    // Asked for while this fed the streams: the notice came when nothing was waiting for it.
+    if (!toRead_.empty() ||
+        std::any_of(starts_.begin(), starts_.end(), [](const Start& s) { return s.read; }))
+      continue;
     // Paused, nothing is taken: once every stream is full there is nothing to do until the
     // device runs again (or a sound starts or stops).
     if (paused_ && !took)
@@ -630,6 +713,7 @@ void SdlAudio::mix(std::int16_t* out, int count) {
     const int n = std::min(count - done, kCallbackSamples);
     std::fill_n(sum, n, 0);
     for (Voice& v : voices_) {
+      if (v.sound == &waiting_) continue;  // its start is still being read
       if (v.sound != nullptr && v.stream) {
         // Only what was read ahead: a stream not fed in time is silent for the rest of the
         // block and goes on where it was at the next.

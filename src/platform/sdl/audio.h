@@ -66,6 +66,10 @@ class SdlAudio final : public rt::AudioBackend {
   // The handle returned is unique to this playback, not the voice itself: the runtime may
   // stop a sound long after it ended, when its voice already plays something else, and that
   // must not cut the other sound.
+  // On an open device fed by a thread, a play that has a file to read (a sound's first play,
+  // any play of a streamed sound) takes its voice at once and leaves the reading to the
+  // feeding thread, where it starts sounding a few milliseconds later: the caller's frame
+  // never waits for a file or a decoder. Elsewhere the caller reads.
   int play(const std::string& name, int loops) override;
   void stop(int playback) override;
   void pauseAll(bool paused) override;
@@ -85,6 +89,12 @@ class SdlAudio final : public rt::AudioBackend {
   static constexpr std::int32_t kCeiling = 29205;  // -1 dBFS
   static constexpr double kRelease = 0.25;
   void mix(std::int16_t* out, int count);
+  // The same under the device's lock, as its thread mixes: beside a feeding thread that may
+  // begin a play meanwhile.
+  void mixLocked(std::int16_t* out, int count) {
+    Lock lock(device_);
+    mix(out, count);
+  }
   // Samples mixed so far: still while the sound is paused.
   std::uint64_t mixed() const { return mixed_.load(std::memory_order_relaxed); }
   // Reads every long sound playing ahead as far as it goes (Feeding::ByCaller; with a thread
@@ -93,6 +103,8 @@ class SdlAudio final : public rt::AudioBackend {
   // Samples of long sounds that the mix left silent because they had not been read in time;
   // such a sound goes on from where it was, losing nothing.
   std::uint64_t starved() const { return starved_.load(std::memory_order_relaxed); }
+  // Files the caller's own thread read for its plays.
+  std::uint64_t readByCaller() const { return readByCaller_; }
 
   // A sound as the mixer holds it: its samples in memory, or where they lie in its file.
   struct Sound {
@@ -133,6 +145,22 @@ class SdlAudio final : public rt::AudioBackend {
    private:
     std::uint32_t device_;
   };
+  // A play begun on the feeding thread: its voice is held silent (its sound &waiting_) until
+  // the sound is read, and a streamed one's file opened and its first samples read.
+  struct Start {
+    int playback;
+    std::string name;
+    int loops;
+    const Sound* sound;  // once read: null when it cannot be played
+    bool read;
+  };
+  // Takes a free voice for `s` (with `stream`, for a streamed sound): its playback, or -1 when
+  // every voice is taken.
+  int takeVoice(const Sound* s, int loops, std::shared_ptr<Stream> stream);
+  // play() where the feeding thread reads: `known` is the sound when it was read before.
+  int startOnFeeder(const std::string& name, const Sound* known, int loops);
+  // Begins the first start whose sound is read; false when none is. The feeding thread's.
+  bool beginStart(std::unique_lock<std::mutex>& lock);
   static void callback(void* self, std::uint8_t* stream, int bytes);
   // Writes one block of summed samples, turned down where they would pass the ceiling.
   void limit(const std::int32_t* sum, std::int16_t* out, int n);
@@ -170,13 +198,18 @@ class SdlAudio final : public rt::AudioBackend {
   std::condition_variable feedWake_;
   std::vector<std::shared_ptr<Stream>> fed_;
   std::vector<std::shared_ptr<Stream>> pass_;  // the streams of one feeding pass, for its storage
-  // The sounds prepare() asked for, each name and file, still to be read; the one being read;
-  // and those read, to be taken in among the sounds. `read_` is signalled as each is.
+  // The sounds prepare() or a play asked for, each name and file, still to be read; the one
+  // being read; and those read, to be taken in among the sounds. `read_` is signalled as each
+  // is. The plays to begin on the feeding thread.
   std::deque<std::pair<std::string, std::string>> toRead_;
   std::string reading_;
   std::vector<std::pair<std::string, std::unique_ptr<Sound>>> readAhead_;
   std::condition_variable read_;
-  std::set<std::string> asked_;  // the caller's: asked for by prepare(), not yet among the sounds
+  std::deque<Start> starts_;
+  // The caller's: the sounds asked to be read, not yet among the sounds, and the count above.
+  std::set<std::string> asked_;
+  std::uint64_t readByCaller_ = 0;
+  const Sound waiting_{};  // what a voice plays while its start waits for the feeding thread
   bool quit_ = false, paused_ = false;
   std::thread feeder_;
 };
