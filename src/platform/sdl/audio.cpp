@@ -486,6 +486,7 @@ int SdlAudio::play(const std::string& name, int loops) {
     const Sound* known = it == sounds_.end() ? nullptr : it->second.get();
     if (it != sounds_.end() && (known == nullptr || known->length == 0)) return -1;
     if (known == nullptr || known->samples.empty()) return startOnFeeder(name, known, loops);
+    return takeVoice(known, loops, nullptr);
   }
   const Sound* s = sound(name);
   if (s == nullptr || s->length == 0) return -1;
