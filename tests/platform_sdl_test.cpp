@@ -1835,21 +1835,21 @@ TEST_F(SdlSound, PlaysThatReadAFileBeginOnTheFeedingThread) {
   struct Case {
     const char* what;
     const char* sound;
-    std::size_t heard;  // of the first 100 samples it gives
   };
   const Case cases[] = {
-      {"a held sound's first play", "quiet", 100},
-      {"a held sound played again", "quiet", 100},
-      {"a streamed sound's first play", "long", 100},
-      {"a streamed sound played again", "long", 100},
+      {"a held sound's first play", "quiet"},
+      {"a held sound played again", "quiet"},
+      {"a streamed sound's first play", "long"},
+      {"a streamed sound played again", "long"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const int playback = audio.play(c.sound, 0);
     ASSERT_GE(playback, 0);
     EXPECT_TRUE(audio.playing(playback)) << "taken as playing while it is read";
+    // Its first 100 samples whole: it sounds from its beginning.
     const std::vector<std::int16_t> out = firstHeard(audio, 100);
-    EXPECT_EQ(static_cast<std::size_t>(std::count(out.begin(), out.end(), 1000)), c.heard);
+    EXPECT_EQ(std::count(out.begin(), out.end(), 1000), 100);
     audio.stop(playback);
   }
   const int stopped = audio.play("later", 0);
